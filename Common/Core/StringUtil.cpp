@@ -1,0 +1,80 @@
+#include "StringUtil.h"
+
+#include <cstdio>
+#include <cstring>
+
+size_t StrCopy(char* dst, size_t cap, const char* src)
+{
+    if (!dst || cap == 0)
+        return 0;
+    size_t n = 0;
+    if (src) {
+        while (n + 1 < cap && src[n]) {
+            dst[n] = src[n];
+            ++n;
+        }
+    }
+    dst[n] = 0;
+    return n;
+}
+
+size_t StrAppend(char* dst, size_t cap, const char* src)
+{
+    if (!dst || cap == 0)
+        return 0;
+    size_t len = strnlen(dst, cap);
+    if (len >= cap) { // unterminated: terminate at the end
+        dst[cap - 1] = 0;
+        return cap - 1;
+    }
+    return len + StrCopy(dst + len, cap - len, src);
+}
+
+bool StrFormatV(char* dst, size_t cap, const char* fmt, va_list args)
+{
+    if (!dst || cap == 0)
+        return false;
+    int n = vsnprintf(dst, cap, fmt, args);
+    if (n < 0) {
+        dst[0] = 0;
+        return false;
+    }
+    return (size_t)n < cap;
+}
+
+bool StrFormat(char* dst, size_t cap, const char* fmt, ...)
+{
+    va_list args;
+    va_start(args, fmt);
+    bool ok = StrFormatV(dst, cap, fmt, args);
+    va_end(args);
+    return ok;
+}
+
+char AsciiLower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? (char)(c - 'A' + 'a') : c;
+}
+
+int StrNICmp(const char* a, const char* b, size_t n)
+{
+    for (size_t i = 0; i < n; ++i) {
+        unsigned char ca = (unsigned char)AsciiLower(a[i]);
+        unsigned char cb = (unsigned char)AsciiLower(b[i]);
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+        if (!ca)
+            return 0;
+    }
+    return 0;
+}
+
+int StrICmp(const char* a, const char* b)
+{
+    return StrNICmp(a, b, (size_t)-1);
+}
+
+bool StrIStartsWith(const char* text, const char* prefix)
+{
+    return StrNICmp(text, prefix, strlen(prefix)) == 0;
+}

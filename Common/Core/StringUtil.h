@@ -1,0 +1,23 @@
+#pragma once
+// Bounded string helpers: every fixed-size text member is written through these.
+#include <cstdarg>
+#include <cstddef>
+
+// Copies at most cap - 1 bytes and always terminates (cap 0 writes nothing).
+// Returns the length of the copy.
+size_t StrCopy(char* dst, size_t cap, const char* src);
+// Appends within cap, always terminated. Returns the new length.
+size_t StrAppend(char* dst, size_t cap, const char* src);
+// snprintf that reports whether the whole text fitted.
+bool StrFormat(char* dst, size_t cap, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
+bool StrFormatV(char* dst, size_t cap, const char* fmt, va_list args);
+
+template <size_t N> inline size_t StrCopy(char (&dst)[N], const char* src) { return StrCopy(dst, N, src); }
+template <size_t N> inline size_t StrAppend(char (&dst)[N], const char* src) { return StrAppend(dst, N, src); }
+
+// ASCII comparisons without regard to case, independent of the locale.
+char AsciiLower(char c);
+int StrICmp(const char* a, const char* b);
+int StrNICmp(const char* a, const char* b, size_t n);
+// True when text starts with prefix, ignoring ASCII case.
+bool StrIStartsWith(const char* text, const char* prefix);
