@@ -62,6 +62,7 @@ struct tagXFSTAT {
     int64_t iTime;      // modification time, seconds since 1970
     char szName[256];
 };
+static_assert(sizeof(tagXFSTAT) == 288);
 
 class CXFile {
 public:

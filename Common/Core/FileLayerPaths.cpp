@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -36,18 +37,28 @@ struct Listing {
     std::vector<std::string> names; // sorted, so a case-only ambiguity always resolves alike
 };
 
-// Keyed by the folder as the resolver spells it ("" is the current folder).
+// Keyed by the folder as the resolver spells it, relative ones behind the
+// current folder they were listed in.
 std::unordered_map<std::string, Listing>& Cache()
 {
     static std::unordered_map<std::string, Listing> cache;
     return cache;
 }
 
+// Guarded so that a worker thread may resolve paths too.
+std::mutex& CacheLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
 // Folder timestamps advance in coarse steps; a listing taken within this
 // span of the folder's last change is read again on its next use.
 constexpr auto kRecentChange = std::chrono::seconds(2);
 
-const std::vector<std::string>* GetListing(const std::string& folder)
+// The listing of the folder (relative to the current one unless it starts at
+// the root); key is the folder's cache key.
+const std::vector<std::string>* GetListing(const std::string& folder, const std::string& key)
 {
     std::error_code ec;
     fs::path dir = folder.empty() ? fs::path(".") : fs::path(folder);
@@ -55,7 +66,7 @@ const std::vector<std::string>* GetListing(const std::string& folder)
     if (ec || !fs::is_directory(dir, ec))
         return nullptr;
     auto& cache = Cache();
-    auto it = cache.find(folder);
+    auto it = cache.find(key);
     if (it != cache.end() && !it->second.bRecent && it->second.mtime == mtime)
         return &it->second.names;
 
@@ -65,11 +76,11 @@ const std::vector<std::string>* GetListing(const std::string& folder)
     for (fs::directory_iterator entry(dir, ec), end; !ec && entry != end; entry.increment(ec))
         listing.names.push_back(entry->path().filename().string());
     if (ec) {
-        cache.erase(folder);
+        cache.erase(key);
         return nullptr;
     }
     std::sort(listing.names.begin(), listing.names.end());
-    Listing& stored = cache[folder];
+    Listing& stored = cache[key];
     stored = std::move(listing);
     return &stored.names;
 }
@@ -100,6 +111,7 @@ PathCase Finish(const std::string& result, char* szOut, size_t cap, PathCase fou
 
 void FlushPathCache()
 {
+    std::lock_guard<std::mutex> guard(CacheLock());
     Cache().clear();
 }
 
@@ -116,11 +128,15 @@ PathCase ResolvePathCase(const char* szPath, char* szOut, size_t cap)
     if (fs::exists(path, ec))
         return Finish(path, szOut, cap, PATH_FOUND);
 
+    std::lock_guard<std::mutex> guard(CacheLock());
     std::string result;
+    std::string keyBase;
     size_t pos = 0;
     if (path[0] == '/') {
         result = "/";
         pos = 1;
+    } else {
+        keyBase = fs::current_path(ec).string() + "//";
     }
     while (pos < path.size()) {
         size_t slash = path.find('/', pos);
@@ -132,7 +148,7 @@ PathCase ResolvePathCase(const char* szPath, char* szOut, size_t cap)
         const std::string* name = nullptr;
         if (comp == "." || comp == "..") {
             name = &comp;
-        } else if (const std::vector<std::string>* names = GetListing(result)) {
+        } else if (const std::vector<std::string>* names = GetListing(result, keyBase + result)) {
             name = FindComponent(*names, comp);
         }
         if (!name) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -599,4 +601,31 @@ TEST(FileLayerPaths, UniqueNamesAreLocalTimeAndFourRandomGroups)
     char small[8];
     MakeUniqueName(small);
     EXPECT_EQ(strlen(small), 7u);
+}
+
+TEST_F(FileLayerTest, CachedListingsFollowTheCurrentFolderAndFolderChanges)
+{
+    ASSERT_TRUE(tmp.Write("A/Sub/File.TXT", "in A"));
+    ASSERT_TRUE(tmp.Write("B/SUB/file.txt", "in B"));
+    // Folders changed long ago keep their listings cached between look-ups.
+    auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    for (const char* dir : {"A", "A/Sub", "B", "B/SUB"})
+        std::filesystem::last_write_time(tmp.File(dir), old);
+    pFile = Make();
+    ASSERT_NE(pFile, nullptr);
+    pFile->dwSources = XF_SOURCE_PATH;
+
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const char* dir : {"A", "B"}) {
+            ScopedCurrentDir here(tmp.File(dir));
+            tagXF* h = pFile->Open("sub/FILE.txt", 0);
+            ASSERT_NE(h, nullptr) << dir << " pass " << pass;
+            EXPECT_EQ(ReadAll(pFile, h), std::string("in ") + dir);
+            pFile->Close(h);
+        }
+    }
+    ScopedCurrentDir here(tmp.File("A"));
+    EXPECT_FALSE(FileExists("sub/Added.txt"));
+    ASSERT_TRUE(tmp.Write("A/Sub/ADDED.TXT", "added"));
+    EXPECT_TRUE(FileExists("sub/Added.txt"));
 }
