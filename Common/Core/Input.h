@@ -133,3 +133,7 @@ public:
     CInput(const CInput&) = delete;
     CInput& operator=(const CInput&) = delete;
 };
+
+// Scan code of a virtual-key code (the codes the window layer hands over);
+// 0 for a key without one.
+DWORD VirtualKeyToScanCode(DWORD dwVirtualKey);

@@ -448,3 +448,32 @@ TEST_F(InputTest, WorksWithoutAScreenOrClock)
     EXPECT_TRUE(std::isfinite(input->vPos.x));
     EXPECT_TRUE(std::isfinite(input->vPress.y));
 }
+
+TEST(InputKeys, VirtualKeysGiveScanCodes)
+{
+    struct Case {
+        DWORD dwVirtualKey, dwScan;
+    };
+    const Case cases[] = {
+        {27, 1},    // Esc
+        {13, 28},   // Enter, keypad Enter too: the first pair wins
+        {17, 29},   // Ctrl
+        {162, 29},  // left Ctrl
+        {16, 42},   // Shift
+        {65, 30},   // A
+        {87, 17},   // W
+        {49, 2},    // 1
+        {48, 11},   // 0
+        {123, 88},  // F12
+        {163, 157}, // right Ctrl
+        {37, 203},  // Left
+        {40, 208},  // Down
+        {46, 211},  // Delete
+        {18, 0},    // Alt is not listed
+        {20, 0},    // nor Caps Lock
+        {0, 0},
+        {0x1000, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(VirtualKeyToScanCode(c.dwVirtualKey), c.dwScan) << c.dwVirtualKey;
+}
