@@ -82,8 +82,8 @@ TEST_F(MetaDataTest, SourcesAndMatchingRules)
     };
     for (const MetaCase& c : cases) {
         SCOPED_TRACE(c.szWhat);
-        std::filesystem::remove_all(dir / "TBKN");
-        std::filesystem::remove(dir / "KEVA.mta.txt");
+        RemoveFile("TBKN");
+        RemoveFile("KEVA.mta.txt");
         if (c.manifest)
             WriteFile("TBKN/Droid/AndroidManifest.xml", *c.manifest);
         if (c.metaFile)

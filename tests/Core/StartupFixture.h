@@ -3,18 +3,20 @@
 // folder, for the start-up readers that look at files relative to it.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <memory>
 #include <string>
 
 #include "Env.h"
 #include "Language.h"
 #include "MetaData.h"
 #include "StringUtil.h"
+#include "TempDir.h"
 
 class StartupTest : public ::testing::Test {
 protected:
-    static inline std::string sProgramPath = "/opt/games/TBKN.exe";
+    static inline std::string sProgramPath;
 
     static bool FakeProgramPath(char* szPath, size_t cap)
     {
@@ -24,45 +26,33 @@ protected:
         return true;
     }
 
-    void SetUp() override
+    static void ResetStartup()
     {
-        namespace fs = std::filesystem;
-        oldDir = fs::current_path();
-        std::string pattern = (fs::temp_directory_path() / "keva-startup-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-        fs::current_path(dir);
         OSEnv = {};
         AppInfo = AppInfoDefaults;
         ResetMetaData();
+        pfnProgramPath = nullptr;
+        pfnReadLanguages = nullptr;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_FALSE(tmp.Path().empty());
+        cwd = std::make_unique<ScopedCurrentDir>(tmp.Path());
+        ResetStartup();
         sProgramPath = "/opt/games/TBKN.exe";
         pfnProgramPath = FakeProgramPath;
-        pfnReadLanguages = nullptr;
     }
 
     void TearDown() override
     {
-        namespace fs = std::filesystem;
-        fs::current_path(oldDir);
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-        pfnProgramPath = nullptr;
-        pfnReadLanguages = nullptr;
-        ResetMetaData();
-        OSEnv = {};
-        AppInfo = AppInfoDefaults;
+        ResetStartup();
+        cwd.reset();
     }
 
-    // Writes a file below the temporary folder, making its folders.
-    void WriteFile(const std::string& relPath, const std::string& bytes)
-    {
-        namespace fs = std::filesystem;
-        fs::path path = dir / relPath;
-        fs::create_directories(path.parent_path());
-        std::ofstream out(path, std::ios::binary);
-        out << bytes;
-    }
+    void WriteFile(const std::string& rel, const std::string& bytes) { ASSERT_TRUE(tmp.Write(rel, bytes)) << rel; }
+    void RemoveFile(const std::string& rel) { std::filesystem::remove_all(tmp.File(rel)); }
 
-    std::filesystem::path dir;
-    std::filesystem::path oldDir;
+    TempDir tmp;
+    std::unique_ptr<ScopedCurrentDir> cwd;
 };
