@@ -6,6 +6,7 @@
 
 #include "EngineConfig.h"
 #include "Env.h"
+#include "FileLayer.h"
 #include "IniFile.h"
 #include "Log.h"
 #include "StartupFixture.h"
@@ -199,4 +200,18 @@ TEST_F(EngineConfigTest, NoTableChangesOnlyTheShadowTarget)
     want.iShadowRTXSize = want.iShadowRTYSize = 8;
     ReadEngineConfig(sw);
     ExpectState(Current(sw), want);
+}
+TEST_F(EngineConfigTest, EveryLineIsWrittenBack)
+{
+    const std::string text = "[Config]\r\nLangID=de\r\nUnknownKey=7\r\nnot a key line\r\n7_DIPSW=1\r\n\r\n"
+                             "[Other]\r\nx=1\r\n";
+    WriteFile("TBKN.cfg.txt", text);
+    CXFile files("", "");
+    const std::string path = tmp.File("TBKN.cfg.txt");
+    pConfig = new CIniFile(path.c_str());
+    ASSERT_NE(pConfig, nullptr);
+    tagRENDERSWITCHES sw = start;
+    ReadEngineConfig(sw);
+    ASSERT_EQ(pConfig->Save(path.c_str()), 1);
+    EXPECT_EQ(tmp.Read("TBKN.cfg.txt"), text);
 }
