@@ -82,9 +82,6 @@ enum : DWORD {
     VK_OEM_7 = 222,      // '
 };
 
-// Scan code of a virtual key (set-1 codes, +128 for extended keys); 0 when unlisted.
-DWORD VirtualKeyToScanCode(DWORD dwVirtualKey);
-
 // Window and size.
 bool ChooseWindowMode(void* hWnd);
 void ApplyWindowMode(void* hWnd);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "CmdLine.h"
+#include "Input.h"
 #include "Window.h"
 
 namespace {

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "SdlKeys.h"
+#include "Input.h"
 #include "Window.h"
 
 TEST(SdlKeys, KeysReachTheScanCodesOfTheKeyTable)
