@@ -13,6 +13,8 @@ void RunModalLoop(PFNFRAMECALLBACK pfnUpdate, PFNFRAMECALLBACK pfnRender, bool b
 void RequestQuit();
 void ShowFatalError(const char* szText, int iModal);
 void CallPumpMessages();
+// Fills OSEnv.szLocalDir (and OSEnv.szAppCode when empty) with the per-user folder.
+void BuildLocalDir();
 
 // Frame statistics: TickFrame rolls the current block into the previous one,
 // which the statistics overlay shows.
