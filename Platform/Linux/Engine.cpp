@@ -10,6 +10,7 @@
 #include "CollisionManager.h"
 #include "CrashHandler.h"
 #include "DebugMenu.h"
+#include "FileLayer.h"
 #include "GameFlow.h"
 #include "GameHooks.h"
 #include "GameStart.h"
@@ -104,6 +105,7 @@ void InitEngine()
     OSEnv.qwCaps = 0;
 
     BuildLocalDir();
+    CreateDirectoryPath(OSEnv.szLocalDir);
 
     StrFormat(OSEnv.szLogPath, sizeof(OSEnv.szLogPath), "%s%s.log.txt", OSEnv.szLocalDir, AppInfo.szAppCode);
     new CLog(OSEnv.szLogPath, 4);
@@ -117,6 +119,9 @@ void InitEngine()
     }
 
     StrFormat(OSEnv.szDataZip, sizeof(OSEnv.szDataZip), "%sData.zip", AppInfo.szAssetDir);
+    new CXFile(OSEnv.szPackage, OSEnv.szDataZip);
+    if (pFile)
+        pFile->SetBaseFolder(OSEnv.szBaseDir);
 
     InitMathGlobals();
     SeedRandom((DWORD)time(nullptr));
@@ -185,6 +190,7 @@ void ShutdownEngine()
     DeleteSingleton(pSoundManager);
     DeleteSingleton(pInput);
     DeleteSingleton(pTimer);
+    DeleteSingleton(pFile);
     DeleteSingleton(pLog);
 
     RemoveCrashHandler();

@@ -33,6 +33,23 @@ void CountUpdate()
 }
 
 
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> out;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        out.push_back(line);
+        start = end + 1;
+    }
+    return out;
+}
+
 class Lifecycle : public LifecycleTest {
 protected:
     void SetUp() override
@@ -49,6 +66,7 @@ TEST_F(Lifecycle, StartCreatesEverySingletonAndShutdownReleasesThem)
     StartEngine();
     EXPECT_NE(pLog, nullptr);
     EXPECT_NE(pTimer, nullptr);
+    EXPECT_NE(pFile, nullptr);
     EXPECT_NE(pInput, nullptr);
     EXPECT_NE(pSoundManager, nullptr);
     for (CWMFile* p : pMusicPlayer)
@@ -63,7 +81,8 @@ TEST_F(Lifecycle, StartCreatesEverySingletonAndShutdownReleasesThem)
     EXPECT_EQ(OSEnv.bGameStarted, 1u);
     EXPECT_STREQ(OSEnv.szAIIni, "Data/Ini/AI.ini");
     EXPECT_TRUE(backend.Called("arrow cursor"));
-    EXPECT_EQ(std::string(OSEnv.szLogPath), std::string(OSEnv.szLocalDir) + "TBKN.log.txt");
+    std::string logPath = OSEnv.szLogPath;
+    EXPECT_EQ(logPath, std::string(OSEnv.szLocalDir) + "TBKN.log.txt");
 
     ShutdownEngine();
     EXPECT_EQ(OSEnv.bInitialized, 0u);
@@ -74,6 +93,16 @@ TEST_F(Lifecycle, StartCreatesEverySingletonAndShutdownReleasesThem)
                     (void*)pSceneIni, (void*)pSpareIni, (void*)pTexts})
         EXPECT_EQ(p, nullptr);
 
+    // The log holds this run in start-up order and ends with its closing line.
+    std::vector<std::string> lines = Lines(ReadWholeFile(logPath));
+    ASSERT_GE(lines.size(), 10u);
+    std::string files = std::string("CXFile::CXFile(, ") + AppInfo.szAssetDir + "Data.zip)";
+    std::string expected[] = {"--- Log started on", "KEVA built on", "", "", "SDK: ", "", "Platform: Mobile Emulator",
+                              "DIP switch is 0x00000000", "Local dir is " + std::string(OSEnv.szLocalDir), files};
+    for (size_t i = 0; i < sizeof(expected) / sizeof(expected[0]); ++i)
+        EXPECT_EQ(lines[i].rfind(expected[i], 0), 0u) << "line " << i << ": " << lines[i];
+    EXPECT_NE(lines[5].find("CPU core(s)"), std::string::npos);
+    EXPECT_EQ(lines.back().rfind("--- Log stopped on", 0), 0u);
 }
 
 TEST_F(Lifecycle, StartAndShutdownRunOnce)
