@@ -1,12 +1,10 @@
 #pragma once
 // Option text as the shell parses it: blank-separated "name=value" pairs
-// (CR and LF count as blanks); either half may be missing.
+// (CR and LF count as blanks); either half may be missing: a token that
+// starts with '=' has no name, one without '=' or with nothing after it no value.
 #include <cstddef>
 
-struct tagCMDOPTION {
-    const char* szName;  // null when the token starts with '='
-    const char* szValue; // null without '=' or with nothing after it
-};
+#include "CmdOptions.h"
 
 class CCmdLine {
 public:

@@ -14,6 +14,7 @@
 #include "GameFlow.h"
 #include "GameHooks.h"
 #include "GameStart.h"
+#include "IniFile.h"
 #include "HostPaths.h"
 #include "Input.h"
 #include "Log.h"
@@ -148,8 +149,11 @@ void InitEngine()
     OSEnv.pfnRender = RenderGame;
 
     StrFormat(OSEnv.szCfgPath, sizeof(OSEnv.szCfgPath), "%s%s.cfg.txt", OSEnv.szLocalDir, AppInfo.szAppCode);
+    pConfig = new CIniFile;
 
     StrCopy(OSEnv.szAIIni, "Data/Ini/AI.ini");
+    pSpareIni = new CIniFile;
+    pSceneIni = new CIniFile;
 
     if (InitRenderer()) {
         OSEnv.bGameStarted = InitGame() ? 1 : 0;
@@ -178,6 +182,11 @@ void ShutdownEngine()
         OSEnv.bGameStarted = 0;
     }
     ShutdownRenderer();
+
+    DeleteSingleton(pSceneIni);
+    DeleteSingleton(pSpareIni);
+    DeleteSingleton(pTexts);
+    DeleteSingleton(pConfig);
 
     DeleteSingleton(pTerrain);
     DeleteSingleton(pSky);

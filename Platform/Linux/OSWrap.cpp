@@ -7,6 +7,8 @@
 #include "App.h"
 #include "AppWindow.h"
 #include "CmdLine.h"
+#include "CmdOptions.h"
+#include "Language.h"
 #include "GameHooks.h"
 #include "ShellBackend.h"
 #include "StringUtil.h"
@@ -29,14 +31,6 @@ OSWrap::~OSWrap()
         pApp = nullptr;
 }
 
-// The decimal value of an option, or the default when it is missing.
-static int ParseDecimal(const char* szValue, int iDefault)
-{
-    if (!szValue)
-        return iDefault;
-    return (int)strtol(szValue, nullptr, 10);
-}
-
 bool OSWrap::InitApplication()
 {
     PVRShellSet(prefAppName, AppInfo.szAppCode);
@@ -48,36 +42,11 @@ bool OSWrap::InitApplication()
 
     // Later pairs win: the command file, then the option file, then the real
     // command line.
-    int swapInterval = 1;
-    int n = PVRShellGet(prefCommandLineOptNum);
-    for (int i = 0; i < n; ++i) {
-        const tagCMDOPTION* opt = PVRShellGetCommandLineOpt(i);
-        if (!opt->szName || !opt->szValue)
-            continue;
-        const char* name = opt->szName;
-        const char* value = opt->szValue;
-        if (StrICmp(name, "-dipsw") == 0) {
-            OSEnv.dwDipSwitch = (DWORD)strtoul(value, nullptr, 16);
-        } else if (StrICmp(name, "-f") == 0) {
-            OSEnv.bFullscreen = (DWORD)ParseDecimal(value, 0);
-        } else if (StrICmp(name, "-w") == 0) {
-            // A size that is not positive would make a window of no size.
-            int w = ParseDecimal(value, 0);
-            if (w > 0)
-                AppInfo.dwWidth = (DWORD)w;
-        } else if (StrICmp(name, "-h") == 0) {
-            int h = ParseDecimal(value, 0);
-            if (h > 0)
-                AppInfo.dwHeight = (DWORD)h;
-        } else if (StrICmp(name, "-d") == 0) {
-            AppInfo.dwColorBits = (DWORD)ParseDecimal(value, 0);
-        } else if (StrICmp(name, "-s") == 0) {
-            swapInterval = ParseDecimal(value, 1);
-        } else if (StrICmp(name, "-child") == 0) {
-            OSEnv.bChild = (DWORD)ParseDecimal(value, 0);
-        }
-    }
+    int swapInterval = (int)ApplyCmdOptions(PVRShellGetCommandLineOpt(0), PVRShellGet(prefCommandLineOptNum));
 
+    char lang[16];
+    GetSystemLanguage(lang, sizeof(lang));
+    SetPlatformInfo(9, 1, lang, "", "");
 
     StrCopy(OSEnv.szCmdLine, PVRShellGetCommandLine());
 

@@ -1,22 +1,24 @@
 // Program entry: finds the data, then runs the shell on SDL.
 #include <cstring>
 
+#include "GameHooks.h"
 #include "HostPaths.h"
+#include "Language.h"
+#include "MetaData.h"
 #include "PVRShell.h"
 #include "SdlBackend.h"
 #include "StringUtil.h"
 
 int main(int argc, char** argv)
 {
+    pfnProgramPath = GetProgramPath;
+    pfnReadLanguages = ReadLanguages;
+
     // The data tree is named like the program file, without folder and extension.
+    char path[4096];
     char name[256] = "TBKN";
-    if (argc > 0 && argv[0]) {
-        const char* base = strrchr(argv[0], '/');
-        StrCopy(name, base ? base + 1 : argv[0]);
-        char* dot = strrchr(name, '.');
-        if (dot && dot != name)
-            *dot = 0;
-    }
+    if (GetProgramPath(path, sizeof(path)))
+        GetProgramName(path, name, sizeof(name));
     EnterDataFolder(name);
 
     pBackend = NewSdlBackend();

@@ -9,6 +9,7 @@
 #include "App.h"
 #include "AppWindow.h"
 #include "Env.h"
+#include "MetaData.h"
 #include "OSWrap.h"
 #include "PVRShell.h"
 #include "ScriptBackend.h"
@@ -21,6 +22,7 @@ protected:
         OSEnv = tagOSENV();
         AppInfo = AppInfoDefaults;
         ResetWindowState();
+        ResetMetaData();
         tmp.MakeDir("home/.local/share");
         SaveEnv("HOME", tmp.File("home").c_str());
         SaveEnv("XDG_DATA_HOME", nullptr);

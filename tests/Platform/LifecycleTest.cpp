@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "GameFlow.h"
+#include "IniFile.h"
 #include "Input.h"
 #include "LifecycleFixture.h"
 #include "Log.h"
@@ -67,6 +68,9 @@ TEST_F(Lifecycle, StartCreatesEverySingletonAndShutdownReleasesThem)
     EXPECT_NE(pLog, nullptr);
     EXPECT_NE(pTimer, nullptr);
     EXPECT_NE(pFile, nullptr);
+    EXPECT_NE(pConfig, nullptr);
+    EXPECT_NE(pSceneIni, nullptr);
+    EXPECT_NE(pSpareIni, nullptr);
     EXPECT_NE(pInput, nullptr);
     EXPECT_NE(pSoundManager, nullptr);
     for (CWMFile* p : pMusicPlayer)
@@ -97,7 +101,7 @@ TEST_F(Lifecycle, StartCreatesEverySingletonAndShutdownReleasesThem)
     std::vector<std::string> lines = Lines(ReadWholeFile(logPath));
     ASSERT_GE(lines.size(), 10u);
     std::string files = std::string("CXFile::CXFile(, ") + AppInfo.szAssetDir + "Data.zip)";
-    std::string expected[] = {"--- Log started on", "KEVA built on", "", "", "SDK: ", "", "Platform: Mobile Emulator",
+    std::string expected[] = {"--- Log started on", "KEVA built on", "", "", "SDK: 9, Emulator, ", "", "Platform: Mobile Emulator",
                               "DIP switch is 0x00000000", "Local dir is " + std::string(OSEnv.szLocalDir), files};
     for (size_t i = 0; i < sizeof(expected) / sizeof(expected[0]); ++i)
         EXPECT_EQ(lines[i].rfind(expected[i], 0), 0u) << "line " << i << ": " << lines[i];
