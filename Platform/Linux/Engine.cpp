@@ -254,7 +254,8 @@ void HandleBackKey()
         DWORD window = 3 * (pTimer ? pTimer->dwRate : 120);
         // dwLastBack 0 means no hint was shown yet, so the first press always
         // shows it, even in the first three seconds of the clock.
-        if (!OSEnv.dwLastBack || now - OSEnv.dwLastBack > window) {
+        DWORD elapsed = now >= OSEnv.dwLastBack ? now - OSEnv.dwLastBack : 0;
+        if (!OSEnv.dwLastBack || elapsed > window) {
             OSEnv.dwLastBack = now ? now : 1;
             if (OSEnv.pfnOnScreenMessage)
                 OSEnv.pfnOnScreenMessage("%s", GetText("IDS_BACK_QUIT_GAME", 0));

@@ -265,6 +265,20 @@ TEST_F(Lifecycle, BackKeyQuitsOnASecondPressWithinThreeSeconds)
     OSEnv.bQuit = 0;
 }
 
+TEST_F(Lifecycle, BackKeyQuitsWhileTheClockStandsAtZero)
+{
+    StartEngine();
+    OSEnv.bBackQuits = 1;
+    pTimer->dwTick = 0;
+    OSEnv.dwBackKey = 1;
+    HandleBackKey();
+    EXPECT_EQ(OSEnv.bQuit, 0u);
+    OSEnv.dwBackKey = 1;
+    HandleBackKey();
+    EXPECT_EQ(OSEnv.bQuit, 1u);
+    OSEnv.bQuit = 0;
+}
+
 TEST_F(Lifecycle, BackKeyIsLeftForTheGameOutsideTheMainMenu)
 {
     StartEngine();
