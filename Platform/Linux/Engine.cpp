@@ -10,6 +10,7 @@
 #include "CollisionManager.h"
 #include "CrashHandler.h"
 #include "DebugMenu.h"
+#include "EngineConfig.h"
 #include "FileLayer.h"
 #include "GameFlow.h"
 #include "GameHooks.h"
@@ -27,6 +28,7 @@
 #include "Sky.h"
 #include "SoundManager.h"
 #include "StringUtil.h"
+#include "TextTable.h"
 #include "Terrain.h"
 #include "TextEncoding.h"
 #include "Timer.h"
@@ -82,6 +84,10 @@ static const char kArch[] = "aarch64";
 #else
 static const char kArch[] = "unknown";
 #endif
+
+// The renderer's texture switches as the settings left them.
+// TODO(render state): read from and written back to RenderState.
+static tagRENDERSWITCHES g_RenderSwitches;
 
 static void LogBanner()
 {
@@ -150,6 +156,10 @@ void InitEngine()
 
     StrFormat(OSEnv.szCfgPath, sizeof(OSEnv.szCfgPath), "%s%s.cfg.txt", OSEnv.szLocalDir, AppInfo.szAppCode);
     pConfig = new CIniFile;
+    if (pConfig)
+        pConfig->Load(OSEnv.szCfgPath); // a missing file leaves the table empty
+    ReadEngineConfig(g_RenderSwitches);
+    LoadTextTable();
 
     StrCopy(OSEnv.szAIIni, "Data/Ini/AI.ini");
     pSpareIni = new CIniFile;
@@ -186,6 +196,8 @@ void ShutdownEngine()
     DeleteSingleton(pSceneIni);
     DeleteSingleton(pSpareIni);
     DeleteSingleton(pTexts);
+    if (pConfig)
+        pConfig->Save(OSEnv.szCfgPath);
     DeleteSingleton(pConfig);
 
     DeleteSingleton(pTerrain);
