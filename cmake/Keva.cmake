@@ -25,6 +25,8 @@ function(keva_tests name)
   target_link_libraries(${name} PRIVATE ${K_DEPS} keva_testsupport GTest::gtest GTest::gtest_main)
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "ASAN_OPTIONS=allocator_may_return_null=1:detect_leaks=1;KEVA_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+    # One value per property: gtest_discover_tests splits list values apart.
+    PROPERTIES ENVIRONMENT "ASAN_OPTIONS=allocator_may_return_null=1:detect_leaks=1"
+               ENVIRONMENT_MODIFICATION "KEVA_SOURCE_DIR=set:${PROJECT_SOURCE_DIR}"
     DISCOVERY_TIMEOUT 60)
 endfunction()

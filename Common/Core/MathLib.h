@@ -211,7 +211,8 @@ void MakeQuatFromAxisAngle(tagQUATERNION& q, const tagVECTOR3& axis, float a);
 // Axis into out.xyz (zero for no turn), angle into out.w.
 void GetQuatAxisAngle(tagVECTOR4& out, const tagQUATERNION& q);
 void MakeMatrixFromQuat(tagMATRIX& M, const tagQUATERNION& q);
-// Turn from unit vector a to unit vector b (axis b x a, as CrossVec3).
+// The turn between unit vectors a and b about b x a (as CrossVec3): its
+// MakeMatrixFromQuat matrix takes b onto a. Opposite vectors give a half turn.
 void MakeQuatFromVectors(tagQUATERNION& q, const tagVECTOR3& a, const tagVECTOR3& b);
 void MakeQuatFromMatrix(tagQUATERNION& q, const tagMATRIX& M);
 void NormalizeQuat(tagQUATERNION& q);

@@ -69,13 +69,23 @@ template <class V> void GetEulerXyz(V& out, const tagVECTOR3& v)
     SetXyz(out, 0.0f, yaw - MATH_HALF_PI, -std::atan2(n.y, -n.z));
 }
 
+// Identity turned in the plane of axes p and q: sin at [q][p], -sin at [p][q].
+void PlaneRotation(tagMATRIX& M, float a, int p, int q)
+{
+    float c = std::cos(a), s = std::sin(a);
+    M = kIdentity;
+    M.m[p * 5] = M.m[q * 5] = c;
+    M.m[q * 4 + p] = s;
+    M.m[p * 4 + q] = -s;
+}
+
 // Ry(ay) Rz(az) Rx(ax)
-void EulerRotation(tagMATRIX& M, const tagVECTOR3& angles)
+void EulerRotation(tagMATRIX& M, float ax, float ay, float az)
 {
     tagMATRIX rz, rx;
-    MakeRotationY(M, angles.y);
-    MakeRotationZ(rz, angles.z);
-    MakeRotationX(rx, angles.x);
+    MakeRotationY(M, ay);
+    MakeRotationZ(rz, az);
+    MakeRotationX(rx, ax);
     MultiplyMatrix(M, rz, M);
     MultiplyMatrix(M, rx, M);
 }
@@ -289,32 +299,9 @@ void MultiplyMatrix(const tagMATRIX& A, const tagMATRIX& B, tagMATRIX& out)
     out = t;
 }
 
-void MakeRotationX(tagMATRIX& M, float a)
-{
-    float c = std::cos(a), s = std::sin(a);
-    M = kIdentity;
-    M.m[5] = M.m[10] = c;
-    M.m[9] = s;
-    M.m[6] = -s;
-}
-
-void MakeRotationY(tagMATRIX& M, float a)
-{
-    float c = std::cos(a), s = std::sin(a);
-    M = kIdentity;
-    M.m[0] = M.m[10] = c;
-    M.m[2] = s;
-    M.m[8] = -s;
-}
-
-void MakeRotationZ(tagMATRIX& M, float a)
-{
-    float c = std::cos(a), s = std::sin(a);
-    M = kIdentity;
-    M.m[0] = M.m[5] = c;
-    M.m[4] = s;
-    M.m[1] = -s;
-}
+void MakeRotationX(tagMATRIX& M, float a) { PlaneRotation(M, a, 1, 2); }
+void MakeRotationY(tagMATRIX& M, float a) { PlaneRotation(M, a, 2, 0); }
+void MakeRotationZ(tagMATRIX& M, float a) { PlaneRotation(M, a, 0, 1); }
 
 void MakeAxisAngleRotation(tagMATRIX& M, const tagVECTOR3& axis, float a)
 {
@@ -338,7 +325,7 @@ void MakeAxisAngleRotation(tagMATRIX& M, const tagVECTOR3& axis, float a)
 void ComposeMatrix(tagMATRIX& M, const tagVECTOR3& p, const tagVECTOR3& angles, float sx, float sy,
                    float sz)
 {
-    EulerRotation(M, angles);
+    EulerRotation(M, angles.x, angles.y, angles.z);
     ScaleAndPlace(M, p, sx, sy, sz);
 }
 
@@ -346,7 +333,7 @@ void ComposeMatrixTurned(tagMATRIX& M, const tagVECTOR3& p, const tagVECTOR3& an
                          float sy, float sz)
 {
     tagMATRIX turn;
-    EulerRotation(M, angles);
+    EulerRotation(M, angles.x, angles.y, angles.z);
     MakeRotationY(turn, MATH_HALF_PI);
     MultiplyMatrix(M, turn, M);
     ScaleAndPlace(M, p, sx, sy, sz);
@@ -365,12 +352,7 @@ void ComposeMatrixUpright(tagMATRIX& M, const tagVECTOR3& p, const tagVECTOR3& a
 
 void MakeInverseEulerRotation(tagMATRIX& M, const tagVECTOR3& angles)
 {
-    tagMATRIX rz, rx;
-    MakeRotationY(M, -angles.y);
-    MakeRotationZ(rz, -angles.z);
-    MakeRotationX(rx, -angles.x);
-    MultiplyMatrix(M, rz, M);
-    MultiplyMatrix(M, rx, M);
+    EulerRotation(M, -angles.x, -angles.y, -angles.z);
 }
 
 void MakeLookAt(tagMATRIX& M, const tagVECTOR3& eye, const tagVECTOR3& target, const tagVECTOR3& up,

@@ -44,9 +44,10 @@ void MakeMatrixFromQuat(tagMATRIX& M, const tagQUATERNION& q)
 void MakeQuatFromVectors(tagQUATERNION& q, const tagVECTOR3& a, const tagVECTOR3& b)
 {
     float t = 2.0f * (DotVec3(a, b) + 1.0f);
-    if (!(t > 0.0f)) {
-        // Opposite vectors: any axis across a makes the half turn; cross a
-        // with a main axis it is not close to, so the result is well formed.
+    if (!(t > 1e-6f)) {
+        // (Nearly) opposite vectors: b x a is lost in rounding, but any axis
+        // across a makes the half turn; cross a with a main axis it is not
+        // close to, so the axis is well formed.
         tagVECTOR3 other = std::fabs(a.x) < 0.9f ? tagVECTOR3{1, 0, 0} : tagVECTOR3{0, 1, 0};
         tagVECTOR3 axis;
         CrossVec3(a, other, axis);

@@ -87,7 +87,7 @@ int RandomInt()
     return (int)((dwRandomSeed >> 16) & 0x7FFF);
 }
 
-float RandomFloat() { return RandomInt() / 32767.0f; }
+float RandomFloat() { return (float)(RandomInt() / 32767.0); }
 
 // ---- easing -----------------------------------------------------------------
 

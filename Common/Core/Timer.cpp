@@ -1,6 +1,11 @@
 #include "Timer.h"
 
 #include <chrono>
+#include <cstdarg>
+
+#include "Env.h"
+#include "Log.h"
+#include "StringUtil.h"
 
 QWORD qwCounterFrequency = COUNTER_FREQUENCY;
 float fCounterFrequency = (float)COUNTER_FREQUENCY;
@@ -81,4 +86,80 @@ void CTimer::Advance(QWORD qwElapsedCounts)
     if (divisor == 0)
         divisor = 1;
     dwTick = (DWORD)(qwTotal / divisor);
+}
+
+CLL<tagTRKEVT> TimedEvents;
+
+namespace {
+void MakeEventKey(char (&szKey)[256], const char* szName)
+{
+    StrFormat(szKey, sizeof(szKey), "%s_%s", AppInfo.szAppCode, szName ? szName : "");
+}
+
+// An event's key and its parameters (an absent format means none).
+struct EventText {
+    char szKey[256];
+    char szParams[1024];
+
+    EventText(const char* szName, const char* szFormat, va_list args)
+    {
+        MakeEventKey(szKey, szName);
+        szParams[0] = 0;
+        if (szFormat)
+            StrFormatV(szParams, sizeof(szParams), szFormat, args);
+    }
+};
+
+void LogUntimedEvent(const EventText& text)
+{
+    if (pLog)
+        pLog->Print(LOG_MESSAGE, ">>> %s %s", text.szKey, text.szParams);
+}
+
+tagTRKEVT* FindTimedEvent(const char* szKey)
+{
+    for (tagTRKEVT* e = TimedEvents.pFirst; e; e = e->pNext)
+        if (StrICmp(e->szKey, szKey) == 0)
+            return e;
+    return nullptr;
+}
+} // namespace
+
+void LogEvent(const char* szName, const char* szFormat, ...)
+{
+    va_list args;
+    va_start(args, szFormat);
+    EventText text(szName, szFormat, args);
+    va_end(args);
+    LogUntimedEvent(text);
+}
+
+void StartTimedEvent(const char* szName)
+{
+    char szKey[256];
+    MakeEventKey(szKey, szName);
+    tagTRKEVT* e = FindTimedEvent(szKey);
+    if (!e) {
+        e = TimedEvents.NewTail();
+        if (!e)
+            return;
+    }
+    e->fStart = GetTimeSeconds();
+    StrCopy(e->szKey, szKey);
+}
+
+void EndTimedEvent(const char* szName, const char* szFormat, ...)
+{
+    va_list args;
+    va_start(args, szFormat);
+    EventText text(szName, szFormat, args);
+    va_end(args);
+    tagTRKEVT* e = FindTimedEvent(text.szKey);
+    if (!e) {
+        LogUntimedEvent(text);
+        return;
+    }
+    if (pLog)
+        pLog->Print(LOG_MESSAGE, ">>> %s (%.2f s) %s", text.szKey, GetTimeSeconds() - e->fStart, text.szParams);
+    TimedEvents.Remove(e);
 }

@@ -2,6 +2,7 @@
 // Time: the game clock CTimer (ticks of 1/120 s, frozen while the program is
 // deactivated), the performance counter, the system time in micro- and
 // nanoseconds and seconds, and the analytics events written to the log.
+#include "LinkList.h"
 #include "Types.h"
 
 // The performance counter runs at 10 MHz (counts of 100 ns) on this host.
@@ -42,3 +43,18 @@ public:
     DWORD dwRate;  // ticks per second
     DWORD bPaused;
 };
+
+// Analytics events: log lines keyed "<app code>_<name>".
+struct tagTRKEVT {
+    float fStart; // GetTimeSeconds at the (last) start
+    char szKey[256];
+    tagTRKEVT* pPrev;
+    tagTRKEVT* pNext;
+};
+
+// The running timed events; what is still here at program end goes without a line.
+extern CLL<tagTRKEVT> TimedEvents;
+
+void LogEvent(const char* szName, const char* szFormat, ...) __attribute__((format(printf, 2, 3)));
+void StartTimedEvent(const char* szName);
+void EndTimedEvent(const char* szName, const char* szFormat, ...) __attribute__((format(printf, 2, 3)));

@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 
 #include "Env.h"
+#include "TempDir.h"
 #include "StringUtil.h"
 #include "TextEncoding.h"
 
@@ -167,24 +166,14 @@ TEST(WideText, LengthAndNarrowing)
 
 namespace {
 // A cpu folder laid out like /sys/devices/system/cpu.
-struct CpuTree {
-    std::filesystem::path dir;
-    explicit CpuTree(const char* szOnline)
-    {
-        dir = std::filesystem::temp_directory_path() /
-              ("keva_cpu_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        std::ofstream(dir / "online") << szOnline;
-    }
-    ~CpuTree() { std::filesystem::remove_all(dir); }
+struct CpuTree : TempDir {
+    explicit CpuTree(const char* szOnline) { Write("cpu/online", szOnline); }
+    std::string Dir() const { return File("cpu"); }
     void Cpu(int iCpu, int iPackage, int iCore)
     {
-        std::filesystem::path topo = dir / ("cpu" + std::to_string(iCpu)) / "topology";
-        std::filesystem::create_directories(topo);
-        std::ofstream(topo / "physical_package_id") << iPackage << "\n";
-        std::ofstream(topo / "core_id") << iCore << "\n";
+        std::string topo = "cpu/cpu" + std::to_string(iCpu) + "/topology/";
+        Write(topo + "physical_package_id", std::to_string(iPackage) + "\n");
+        Write(topo + "core_id", std::to_string(iCore) + "\n");
     }
 };
 } // namespace
@@ -199,15 +188,15 @@ TEST(CpuCores, CountsDistinctCoresOfOnlineProcessors)
     tree.Cpu(3, 0, 1);
     tree.Cpu(5, 1, 0); // offline: not listed
     tree.Cpu(6, 1, 0); // same core id as cpu 0, other package
-    EXPECT_EQ(CountCpuCores(tree.dir.c_str()), 3u);
+    EXPECT_EQ(CountCpuCores(tree.Dir().c_str()), 3u);
 }
 
 TEST(CpuCores, IncompleteTopologyIsNotCounted)
 {
     CpuTree tree("0-1\n");
     tree.Cpu(0, 0, 0);
-    EXPECT_EQ(CountCpuCores(tree.dir.c_str()), 0u) << "cpu1 has no topology";
-    EXPECT_EQ(CountCpuCores((tree.dir / "missing").c_str()), 0u);
+    EXPECT_EQ(CountCpuCores(tree.Dir().c_str()), 0u) << "cpu1 has no topology";
+    EXPECT_EQ(CountCpuCores((tree.Dir() + "/missing").c_str()), 0u);
 }
 
 TEST(CpuCores, SystemCountIsBetweenOneAndTheProcessorCount)

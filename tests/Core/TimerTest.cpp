@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+
+#include "Env.h"
+#include "Log.h"
+#include "StringUtil.h"
+#include "TempDir.h"
 #include "Timer.h"
 
 namespace {
@@ -113,4 +120,118 @@ TEST_F(TimerTest, RealClockCountsFromProgramStart)
     EXPECT_LE(first, second);
     // Counted from boot, a long-running machine would give days here.
     EXPECT_LT(GetTimeSeconds(), 3600.0f);
+}
+
+namespace {
+// Events over a real log file, at scripted times.
+class TimedEventTest : public TimerTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(tmp.Path().empty());
+        UseCounter(COUNTER_FREQUENCY);
+        StrCopy(AppInfo.szAppCode, "TBKN");
+        log = std::make_unique<CLog>(tmp.File("TBKN.log.txt").c_str(), LOG_BANNER);
+        ASSERT_EQ(pLog, log.get());
+    }
+    void TearDown() override
+    {
+        log.reset();
+        TimedEvents.RemoveAll();
+        AppInfo = AppInfoDefaults;
+        TimerTest::TearDown();
+    }
+    void At(double seconds) { qwFakeCounts = (QWORD)(seconds * COUNTER_FREQUENCY); }
+    std::string LastLine() const
+    {
+        std::string text = tmp.Read("TBKN.log.txt");
+        if (text.size() < 2 || text.compare(text.size() - 2, 2, "\r\n") != 0)
+            return "(no line end)";
+        text.resize(text.size() - 2);
+        return text.substr(text.rfind('\n') + 1);
+    }
+
+    TempDir tmp;
+    std::unique_ptr<CLog> log;
+};
+} // namespace
+
+TEST_F(TimedEventTest, RestartKeepsOneEventWithTheLaterStart)
+{
+    At(1.0);
+    StartTimedEvent("Level");
+    At(3.0);
+    StartTimedEvent("Level");
+    ASSERT_EQ(TimedEvents.nCount, 1);
+    EXPECT_FLOAT_EQ(TimedEvents.pFirst->fStart, 3.0f);
+    EXPECT_STREQ(TimedEvents.pFirst->szKey, "TBKN_Level");
+
+    At(4.5);
+    EndTimedEvent("Level", "level=%d", 5);
+    EXPECT_EQ(LastLine(), ">>> TBKN_Level (1.50 s) level=5");
+    EXPECT_EQ(TimedEvents.nCount, 0);
+}
+
+TEST_F(TimedEventTest, EndingWhatNeverStartedLogsWithoutDuration)
+{
+    At(2.0);
+    EndTimedEvent("MainMenu", "%s", "quit");
+    EXPECT_EQ(LastLine(), ">>> TBKN_MainMenu quit");
+    EXPECT_EQ(TimedEvents.nCount, 0);
+}
+
+TEST_F(TimedEventTest, NamesMatchInAnyCase)
+{
+    At(10.0);
+    StartTimedEvent("MainMenu");
+    StartTimedEvent("MainMenu_HowTo");
+    At(12.25);
+    EndTimedEvent("mainmenu", nullptr);
+    EXPECT_EQ(LastLine(), ">>> TBKN_mainmenu (2.25 s) ");
+    ASSERT_EQ(TimedEvents.nCount, 1); // only the first match ends
+    EXPECT_STREQ(TimedEvents.pFirst->szKey, "TBKN_MainMenu_HowTo");
+
+    // A restart in other letters keeps the one event and takes the new spelling.
+    StartTimedEvent("MAINMENU_HOWTO");
+    ASSERT_EQ(TimedEvents.nCount, 1);
+    EXPECT_STREQ(TimedEvents.pFirst->szKey, "TBKN_MAINMENU_HOWTO");
+}
+
+TEST_F(TimedEventTest, UntimedEventsAndKeys)
+{
+    struct Case {
+        const char* szAppCode;
+        const char* szName;
+        const char* szLine;
+    };
+    const Case cases[] = {
+        {"TBKN", "MainMenu_Play", ">>> TBKN_MainMenu_Play "},
+        {"KEVA", "PauseMenu_Book", ">>> KEVA_PauseMenu_Book "},
+        {"TBKN", nullptr, ">>> TBKN_ "},
+    };
+    for (const Case& c : cases) {
+        StrCopy(AppInfo.szAppCode, c.szAppCode);
+        LogEvent(c.szName, nullptr);
+        EXPECT_EQ(LastLine(), c.szLine);
+    }
+    LogEvent("MainMenu_Sound", "on=%d", 1);
+    EXPECT_EQ(LastLine(), ">>> TBKN_MainMenu_Sound on=1");
+
+    // Keys are cut to 255 characters.
+    std::string longName(400, 'x');
+    StartTimedEvent(longName.c_str());
+    ASSERT_EQ(TimedEvents.nCount, 1);
+    EXPECT_EQ(std::string(TimedEvents.pFirst->szKey), "TBKN_" + longName.substr(0, 250));
+}
+
+TEST_F(TimedEventTest, WithoutALogEventsStillStartAndEnd)
+{
+    log.reset();
+    ASSERT_EQ(pLog, nullptr);
+    LogEvent("MainMenu_Play", nullptr);
+    StartTimedEvent("Bonus");
+    EXPECT_EQ(TimedEvents.nCount, 1);
+    EndTimedEvent("Bonus", nullptr);
+    EXPECT_EQ(TimedEvents.nCount, 0);
+    EndTimedEvent("Bonus", nullptr);
 }
