@@ -157,6 +157,12 @@ void ApplyAlphaState(tagRENDERSTATE* pState);
 void ApplyAdditiveState(tagRENDERSTATE* pState);
 void ApplyNoBlendState(tagRENDERSTATE* pState);
 
+// Section "Engine" of the scene settings table (pSceneIni): "Wireframe",
+// "Texture" and "Fog" ("on start end density red green blue alpha").
+// Nothing when the table does not exist.
+void LoadEngineSettings();
+void SaveEngineSettings();
+
 // Debug-menu switches with no effect on this platform.
 void SetAntialiasing(DWORD bOn);
 void SetSwapInterval(int iInterval);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,12 @@ struct CapsCase {
     DWORD bFullQuality;
     DWORD bDdsOff;
 };
+
+// Names the case in test listings (instead of its bytes).
+void PrintTo(const CapsCase& c, std::ostream* os)
+{
+    *os << c.szName;
+}
 
 class ExtensionTable : public testing::TestWithParam<CapsCase> {};
 

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstring>
 #include <limits>
+#include <ostream>
 #include <vector>
 
 #include "Draw2D.h"
@@ -33,6 +34,12 @@ struct LayoutCase {
     // texture coordinates 0 and 1, colour, tangent.
     int Offsets[VTX_SLOTS];
 };
+
+// Names the case in test listings (instead of its bytes).
+void PrintTo(const LayoutCase& c, std::ostream* os)
+{
+    *os << c.szName;
+}
 
 class VertexLayout : public testing::TestWithParam<LayoutCase> {
 protected:
