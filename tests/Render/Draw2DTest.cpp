@@ -233,6 +233,23 @@ TEST_F(Draw2DTest, RectDepthPlacesByScreenHeightAndRestoresTheCachedDepthState)
     }
 }
 
+TEST_F(Draw2DTest, RectDepthVariantsMirrorOrMeasureFromTheBottom)
+{
+    tagITEXINFO tex = MakeTexture(2, 1, {0xFF0000FF, 0xFF00FF00}); // red, green
+    Begin2DScreen();
+    BindTexture(0, &tex);
+    DrawRectDepthMirrored(0, 0, 0.1f, 32, 8, 0, 0, 1, 1, 0xFFFFFFFF, RECTDEPTH_NO_TEST);
+    DrawRectFromBottom(40, 4, 0.1f, 8, 8, 0, 0, 1, 1, 0xFFFFFFFF, RECTDEPTH_NO_TEST);
+    // Culling comes back as the bracket had it.
+    EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
+    End2D();
+    EXPECT_EQ(gl->ReadPixelTop(4, 4), Rgba(0, 255, 0, 255)); // u swapped: green on the left
+    EXPECT_EQ(gl->ReadPixelTop(28, 4), Rgba(255, 0, 0, 255));
+    EXPECT_EQ(LitRows(43), Range(64 - 12, 64 - 4)); // y 4 up from the bottom, 8 tall
+    GLuint name = tex.dwGLName;
+    glDeleteTextures(1, &name);
+}
+
 TEST_F(Draw2DTest, StripUsesScreenPixelsAndLeavesTheBracketAsItWas)
 {
     tagSCREENVERTEX v[4] = {};
