@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "CacheFile.h"
-#include "TextArray.h"
-#include "TextMemory.h"
+#include "GrowArray.h"
+#include "TextHeap.h"
 
 namespace {
 // Larger atlases exceed every texture limit and the 32-bit size fields.
@@ -13,7 +13,7 @@ constexpr DWORD MAX_ATLAS_SIDE = 16384;
 
 tagATLASNODE* Node(const tagTEXATLAS* atlas, DWORD i)
 {
-    return (tagATLASNODE*)atlas->pNodes->Get(i);
+    return (tagATLASNODE*)GrowArrayGet(atlas->pNodes, i);
 }
 
 bool ValidShape(DWORD w, DWORD h, DWORD depth)
@@ -21,11 +21,11 @@ bool ValidShape(DWORD w, DWORD h, DWORD depth)
     return (depth == 1 || depth == 3) && w >= 3 && h >= 3 && w <= MAX_ATLAS_SIDE && h <= MAX_ATLAS_SIDE;
 }
 
-bool ResetNodes(CTextArray* nodes, DWORD dwWidth)
+bool ResetNodes(CGrowArray* nodes, DWORD dwWidth)
 {
-    nodes->Clear();
+    GrowArrayClear(nodes);
     tagATLASNODE first = {1, 1, (int)dwWidth - 2};
-    return nodes->PushBack(&first);
+    return GrowArrayPushBack(nodes, &first);
 }
 } // namespace
 
@@ -41,7 +41,7 @@ tagTEXATLAS* NewTexAtlas(DWORD dwWidth, DWORD dwHeight, DWORD dwDepth)
     atlas->dwHeight = dwHeight;
     atlas->dwDepth = dwDepth;
     size_t bytes = (size_t)dwWidth * dwHeight * dwDepth;
-    atlas->pNodes = CreateTextArray(sizeof(tagATLASNODE));
+    atlas->pNodes = CreateGrowArray(sizeof(tagATLASNODE));
     atlas->pData = (BYTE*)TextAlloc(bytes);
     if (!atlas->pNodes || !atlas->pData || !ResetNodes(atlas->pNodes, dwWidth)) {
         DeleteTexAtlas(atlas);
@@ -56,7 +56,7 @@ void DeleteTexAtlas(tagTEXATLAS* atlas)
 {
     if (!atlas)
         return;
-    DestroyTextArray(atlas->pNodes);
+    DestroyGrowArray(atlas->pNodes);
     TextFree(atlas->pData);
     ReleaseAtlasTexture(atlas);
     TextFree(atlas);
@@ -73,7 +73,7 @@ void ClearTexAtlas(tagTEXATLAS* atlas)
 
 int FitAtlasRegion(tagTEXATLAS* atlas, DWORD i, int w, int h)
 {
-    DWORD n = atlas->pNodes->Size();
+    DWORD n = GrowArraySize(atlas->pNodes);
     if (i >= n)
         return -1;
     const tagATLASNODE* node = Node(atlas, i);
@@ -98,12 +98,12 @@ int FitAtlasRegion(tagTEXATLAS* atlas, DWORD i, int w, int h)
 
 void MergeAtlasNodes(tagTEXATLAS* atlas)
 {
-    for (DWORD i = 0; i + 1 < atlas->pNodes->Size();) {
+    for (DWORD i = 0; i + 1 < GrowArraySize(atlas->pNodes);) {
         tagATLASNODE* node = Node(atlas, i);
         const tagATLASNODE* next = Node(atlas, i + 1);
         if (node->y == next->y) {
             node->width += next->width;
-            atlas->pNodes->Erase(i + 1);
+            GrowArrayErase(atlas->pNodes, i + 1);
         } else {
             ++i;
         }
@@ -118,7 +118,7 @@ tagATLASREGION GetAtlasRegion(tagTEXATLAS* atlas, int w, int h)
     int64_t bestBottom = INT64_MAX;
     int bestWidth = INT_MAX;
     int bestIndex = -1;
-    DWORD n = atlas->pNodes->Size();
+    DWORD n = GrowArraySize(atlas->pNodes);
     for (DWORD i = 0; i < n; ++i) {
         int y = FitAtlasRegion(atlas, i, w, h);
         if (y < 0)
@@ -136,10 +136,10 @@ tagATLASREGION GetAtlasRegion(tagTEXATLAS* atlas, int w, int h)
         return {-1, -1, 0, 0};
 
     tagATLASNODE added = {region.x, region.y + h, w};
-    if (!atlas->pNodes->Insert((DWORD)bestIndex, &added))
+    if (!GrowArrayInsert(atlas->pNodes, (DWORD)bestIndex, &added))
         return {-1, -1, 0, 0};
     // Nodes under the new one lose the part it covers.
-    for (DWORD i = (DWORD)bestIndex + 1; i < atlas->pNodes->Size();) {
+    for (DWORD i = (DWORD)bestIndex + 1; i < GrowArraySize(atlas->pNodes);) {
         tagATLASNODE* node = Node(atlas, i);
         const tagATLASNODE* prev = Node(atlas, i - 1);
         int end = prev->x + prev->width;
@@ -150,7 +150,7 @@ tagATLASREGION GetAtlasRegion(tagTEXATLAS* atlas, int w, int h)
         node->width -= shrink;
         if (node->width > 0)
             break;
-        atlas->pNodes->Erase(i);
+        GrowArrayErase(atlas->pNodes, i);
     }
     MergeAtlasNodes(atlas);
     atlas->dwUsed += (DWORD)w * (DWORD)h;
@@ -185,7 +185,7 @@ bool SaveTexAtlas(tagTEXATLAS* atlas, tagXF* h)
     WriteCacheU32(h, atlas->dwUsed);
     WriteCacheU32(h, 0);
     WriteCacheU32(h, 0);
-    DWORD n = atlas->pNodes->Size();
+    DWORD n = GrowArraySize(atlas->pNodes);
     WriteCacheU32(h, n);
     for (DWORD i = 0; i < n; ++i) {
         const tagATLASNODE* node = Node(atlas, i);
@@ -210,7 +210,7 @@ int LoadTexAtlas(tagTEXATLAS* atlas, tagXF* h)
 
     // Everything is read into new blocks first, so a short or broken file
     // leaves the atlas as it was.
-    CTextArray* nodes = CreateTextArray(sizeof(tagATLASNODE));
+    CGrowArray* nodes = CreateGrowArray(sizeof(tagATLASNODE));
     size_t bytes = (size_t)w * hgt * depth;
     BYTE* pixels = (BYTE*)TextAlloc(bytes);
     bool ok = nodes && pixels;
@@ -218,15 +218,15 @@ int LoadTexAtlas(tagTEXATLAS* atlas, tagXF* h)
         tagATLASNODE node;
         ok = ReadCacheI32(h, &node.x) && ReadCacheI32(h, &node.y) && ReadCacheI32(h, &node.width) && node.x >= 1 &&
              node.width >= 1 && (int64_t)node.x + node.width <= (int64_t)w - 1 && node.y >= 1 &&
-             (int64_t)node.y <= (int64_t)hgt - 1 && nodes->PushBack(&node);
+             (int64_t)node.y <= (int64_t)hgt - 1 && GrowArrayPushBack(nodes, &node);
     }
     ok = ok && ReadCacheBytes(h, pixels, (DWORD)bytes);
     if (!ok) {
-        DestroyTextArray(nodes);
+        DestroyGrowArray(nodes);
         TextFree(pixels);
         return 0;
     }
-    DestroyTextArray(atlas->pNodes);
+    DestroyGrowArray(atlas->pNodes);
     TextFree(atlas->pData);
     ReleaseAtlasTexture(atlas);
     atlas->pNodes = nodes;

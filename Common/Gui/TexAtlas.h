@@ -4,7 +4,7 @@
 // border stays free along all four edges.
 #include "Types.h"
 
-class CTextArray;
+struct CGrowArray;
 struct tagITEXINFO;
 struct tagXF;
 
@@ -17,7 +17,7 @@ struct tagATLASREGION {
 };
 
 struct tagTEXATLAS {
-    CTextArray* pNodes;     // tagATLASNODE, covering x = 1 .. width - 1
+    CGrowArray* pNodes;     // tagATLASNODE, covering x = 1 .. width - 1
     DWORD dwWidth, dwHeight;
     DWORD dwDepth;          // bytes per texel: 1 alpha, 3 RGB (sub-pixel)
     DWORD dwUsed;           // sum of width x height of the regions handed out

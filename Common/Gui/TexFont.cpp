@@ -13,11 +13,11 @@
 #include "CacheFile.h"
 #include "Env.h"
 #include "FileLayer.h"
+#include "GrowArray.h"
 #include "Log.h"
 #include "TexAtlas.h"
-#include "TextArray.h"
 #include "TextEncoding.h"
-#include "TextMemory.h"
+#include "TextHeap.h"
 
 DWORD bKerningEnabled = 0;
 
@@ -85,16 +85,16 @@ void CloseFontFace(FT_Face* ppFace, tagXF** ppStream)
 
 tagTEXGLYPH* GlyphAt(const tagTEXFONT* font, DWORD i)
 {
-    return *(tagTEXGLYPH**)font->pGlyphs->Get(i);
+    return *(tagTEXGLYPH**)GrowArrayGet(font->pGlyphs, i);
 }
 
-void FreeGlyphs(CTextArray* glyphs)
+void FreeGlyphs(CGrowArray* glyphs)
 {
     if (!glyphs)
         return;
-    for (DWORD i = 0; i < glyphs->Size(); ++i)
-        DeleteGlyph(*(tagTEXGLYPH**)glyphs->Get(i));
-    DestroyTextArray(glyphs);
+    for (DWORD i = 0; i < GrowArraySize(glyphs); ++i)
+        DeleteGlyph(*(tagTEXGLYPH**)GrowArrayGet(glyphs, i));
+    DestroyGrowArray(glyphs);
 }
 
 tagTEXGLYPH* MakeWhiteCell(tagTEXFONT* font)
@@ -114,7 +114,7 @@ tagTEXGLYPH* MakeWhiteCell(tagTEXFONT* font)
     glyph->t0 = (r.y + 2) / (float)atlas->dwHeight;
     glyph->s1 = (r.x + 3) / (float)atlas->dwWidth;
     glyph->t1 = (r.y + 3) / (float)atlas->dwHeight;
-    if (!font->pGlyphs->PushBack(&glyph)) {
+    if (!GrowArrayPushBack(font->pGlyphs, &glyph)) {
         DeleteGlyph(glyph);
         return nullptr;
     }
@@ -248,7 +248,7 @@ tagTEXFONT* NewTexFont(tagTEXATLAS* atlas, const char* szFile, float fSize, DWOR
     font->bFiltering = 1;
     const BYTE weights[5] = {0x10, 0x40, 0x70, 0x40, 0x10};
     memcpy(font->LcdWeights, weights, sizeof weights);
-    font->pGlyphs = CreateTextArray(sizeof(tagTEXGLYPH*));
+    font->pGlyphs = CreateGrowArray(sizeof(tagTEXGLYPH*));
     size_t len = strlen(szFile) + 1;
     font->szFile = (char*)TextAlloc(len);
     if (font->szFile)
@@ -311,7 +311,7 @@ tagTEXGLYPH* GetFontGlyph(tagTEXFONT* font, WORD wCode)
 {
     if (!font)
         return nullptr;
-    DWORD n = font->pGlyphs->Size();
+    DWORD n = GrowArraySize(font->pGlyphs);
     for (DWORD i = 0; i < n; ++i) {
         tagTEXGLYPH* glyph = GlyphAt(font, i);
         if (glyph->wCode != wCode)
@@ -325,9 +325,9 @@ tagTEXGLYPH* GetFontGlyph(tagTEXFONT* font, WORD wCode)
 
     const char16_t chars[2] = {(char16_t)wCode, 0};
     if (LoadFontGlyphs(font, chars) == 0)
-        return *(tagTEXGLYPH**)font->pGlyphs->Back();
+        return *(tagTEXGLYPH**)GrowArrayBack(font->pGlyphs);
     // Without a white cell there is nothing to stand in for the char.
-    if (font->pGlyphs->Size() && GlyphAt(font, 0)->wCode == WHITE_CELL_CODE)
+    if (GrowArraySize(font->pGlyphs) && GlyphAt(font, 0)->wCode == WHITE_CELL_CODE)
         return GlyphAt(font, 0);
     return nullptr;
 }
@@ -407,7 +407,7 @@ int LoadFontGlyphs(tagTEXFONT* font, const char16_t* wszChars)
             glyph->fAdvanceX = face->glyph->advance.x / 64.0f;
             glyph->fAdvanceY = face->glyph->advance.y / 64.0f;
         }
-        if (!font->pGlyphs->PushBack(&glyph)) {
+        if (!GrowArrayPushBack(font->pGlyphs, &glyph)) {
             DeleteGlyph(glyph);
             ++missed;
         }
@@ -422,8 +422,8 @@ float GetGlyphKerning(const tagTEXGLYPH* glyph, WORD wPrevCode)
 {
     if (!glyph || !glyph->pKerning)
         return 0;
-    for (DWORD i = 0; i < glyph->pKerning->Size(); ++i) {
-        const tagKERNPAIR* pair = (const tagKERNPAIR*)glyph->pKerning->Get(i);
+    for (DWORD i = 0; i < GrowArraySize(glyph->pKerning); ++i) {
+        const tagKERNPAIR* pair = (const tagKERNPAIR*)GrowArrayGet(glyph->pKerning, i);
         if (pair->wPrevCode == wPrevCode)
             return pair->fKerning;
     }
@@ -435,11 +435,11 @@ void BuildKerningPairs(tagTEXFONT* font)
     if (!bKerningEnabled || !font || !font->pFace)
         return;
     FT_Face face = font->pFace;
-    DWORD n = font->pGlyphs->Size();
+    DWORD n = GrowArraySize(font->pGlyphs);
     for (DWORD i = 1; i < n; ++i) {
         tagTEXGLYPH* glyph = GlyphAt(font, i);
         FT_UInt index = FT_Get_Char_Index(face, glyph->wCode);
-        glyph->pKerning->Clear();
+        GrowArrayClear(glyph->pKerning);
         for (DWORD j = 1; j < n; ++j) {
             const tagTEXGLYPH* prev = GlyphAt(font, j);
             FT_UInt prevIndex = FT_Get_Char_Index(face, prev->wCode);
@@ -448,7 +448,7 @@ void BuildKerningPairs(tagTEXFONT* font)
             if (kerning.x) {
                 // 26.6 at the 64-fold horizontal resolution.
                 tagKERNPAIR pair = {prev->wCode, 0, kerning.x / 4096.0f};
-                glyph->pKerning->PushBack(&pair);
+                GrowArrayPushBack(glyph->pKerning, &pair);
             }
         }
     }
@@ -459,7 +459,7 @@ tagTEXGLYPH* NewGlyph()
     tagTEXGLYPH* glyph = (tagTEXGLYPH*)TextAlloc(sizeof(tagTEXGLYPH));
     if (glyph) {
         memset(glyph, 0, sizeof *glyph);
-        glyph->pKerning = CreateTextArray(sizeof(tagKERNPAIR));
+        glyph->pKerning = CreateGrowArray(sizeof(tagKERNPAIR));
         if (!glyph->pKerning) {
             TextFree(glyph);
             glyph = nullptr;
@@ -474,7 +474,7 @@ void DeleteGlyph(tagTEXGLYPH* glyph)
 {
     if (!glyph)
         return;
-    DestroyTextArray(glyph->pKerning);
+    DestroyGrowArray(glyph->pKerning);
     TextFree(glyph);
 }
 
@@ -482,7 +482,7 @@ bool SaveGlyphCache(tagTEXFONT* font, tagXF* h)
 {
     if (!font || !h)
         return false;
-    DWORD n = font->pGlyphs->Size();
+    DWORD n = GrowArraySize(font->pGlyphs);
     WriteCacheU32(h, n);
     for (DWORD i = 0; i < n; ++i) {
         const tagTEXGLYPH* g = GlyphAt(font, i);
@@ -502,10 +502,10 @@ bool SaveGlyphCache(tagTEXFONT* font, tagXF* h)
         WriteCacheU32(h, 0);
         WriteCacheU32(h, g->dwOutlineType);
         WriteCacheF32(h, g->fOutlineThickness);
-        DWORD pairs = g->pKerning->Size();
+        DWORD pairs = GrowArraySize(g->pKerning);
         WriteCacheU32(h, pairs);
         for (DWORD j = 0; j < pairs; ++j) {
-            const tagKERNPAIR* p = (const tagKERNPAIR*)g->pKerning->Get(j);
+            const tagKERNPAIR* p = (const tagKERNPAIR*)GrowArrayGet(g->pKerning, j);
             WriteCacheU32(h, p->wPrevCode | ((DWORD)p->wReserved << 16));
             WriteCacheF32(h, p->fKerning);
         }
@@ -534,7 +534,7 @@ bool ReadGlyph(tagXF* h, tagTEXGLYPH* g)
             return false;
         p.wPrevCode = (WORD)code;
         p.wReserved = (WORD)(code >> 16);
-        if (!g->pKerning->PushBack(&p))
+        if (!GrowArrayPushBack(g->pKerning, &p))
             return false;
     }
     return true;
@@ -549,11 +549,11 @@ int LoadGlyphCache(tagTEXFONT* font, tagXF* h)
     // A code is a 16-bit unit, and each texture font has one glyph per code.
     if (!ReadCacheU32(h, &n) || n > 0x10000)
         return 0;
-    CTextArray* glyphs = CreateTextArray(sizeof(tagTEXGLYPH*));
+    CGrowArray* glyphs = CreateGrowArray(sizeof(tagTEXGLYPH*));
     bool ok = glyphs != nullptr;
     for (DWORD i = 0; ok && i < n; ++i) {
         tagTEXGLYPH* g = NewGlyph();
-        ok = g && ReadGlyph(h, g) && glyphs->PushBack(&g);
+        ok = g && ReadGlyph(h, g) && GrowArrayPushBack(glyphs, &g);
         if (!ok)
             DeleteGlyph(g);
     }

@@ -3,7 +3,7 @@
 // demand into a shared atlas and keeping their metrics.
 #include "Types.h"
 
-class CTextArray;
+struct CGrowArray;
 struct tagTEXATLAS;
 struct tagXF;
 struct FT_LibraryRec_;
@@ -36,13 +36,13 @@ struct tagTEXGLYPH {
     int iOffsetY;            // baseline up to the bitmap's top row
     float fAdvanceX, fAdvanceY; // unhinted pen advance in pixels
     float s0, t0, s1, t1;
-    CTextArray* pKerning; // tagKERNPAIR
+    CGrowArray* pKerning; // tagKERNPAIR
     DWORD dwOutlineType;
     float fOutlineThickness;
 };
 
 struct tagTEXFONT {
-    CTextArray* pGlyphs; // tagTEXGLYPH*; glyph 0 is the white cell
+    CGrowArray* pGlyphs; // tagTEXGLYPH*; glyph 0 is the white cell
     tagTEXATLAS* pAtlas; // shared, not owned
     char* szFile;
     FT_LibraryRec_* pLibrary;

@@ -6,9 +6,9 @@
 
 #include "Env.h"
 #include "FileLayer.h"
+#include "GrowArray.h"
 #include "TempDir.h"
 #include "TexAtlas.h"
-#include "TextArray.h"
 
 namespace {
 
@@ -28,8 +28,8 @@ struct SkylineCase {
 std::vector<tagATLASNODE> Nodes(const tagTEXATLAS* atlas)
 {
     std::vector<tagATLASNODE> out;
-    for (DWORD i = 0; i < atlas->pNodes->Size(); ++i)
-        out.push_back(*(const tagATLASNODE*)atlas->pNodes->Get(i));
+    for (DWORD i = 0; i < GrowArraySize(atlas->pNodes); ++i)
+        out.push_back(*(const tagATLASNODE*)GrowArrayGet(atlas->pNodes, i));
     return out;
 }
 
@@ -108,7 +108,7 @@ TEST(TexAtlasTest, FitStopsAtTheLastNode)
     tagTEXATLAS* atlas = NewTexAtlas(64, 64, 1);
     ASSERT_NE(atlas, nullptr);
     // A skyline that ends short of the last column, as a damaged file could leave it.
-    ((tagATLASNODE*)atlas->pNodes->Get(0))->width = 10;
+    ((tagATLASNODE*)GrowArrayGet(atlas->pNodes, 0))->width = 10;
     EXPECT_EQ(FitAtlasRegion(atlas, 0, 20, 1), -1);
     EXPECT_EQ(FitAtlasRegion(atlas, 0, 10, 1), 1);
     EXPECT_EQ(FitAtlasRegion(atlas, 1, 1, 1), -1);

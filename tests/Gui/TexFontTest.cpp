@@ -7,9 +7,12 @@
 #include <vector>
 
 #include "FontFixture.h"
+#include "GrowArray.h"
+#include "Memory.h"
+#include "MemoryPool.h"
 #include "TexAtlas.h"
 #include "TexFont.h"
-#include "TextArray.h"
+#include "TextHeap.h"
 #include "ZipFixture.h"
 
 namespace {
@@ -34,8 +37,8 @@ struct Font {
         DeleteTexFont(font);
         DeleteTexAtlas(atlas);
     }
-    DWORD Glyphs() const { return font->pGlyphs->Size(); }
-    tagTEXGLYPH* At(DWORD i) const { return *(tagTEXGLYPH**)font->pGlyphs->Get(i); }
+    DWORD Glyphs() const { return GrowArraySize(font->pGlyphs); }
+    tagTEXGLYPH* At(DWORD i) const { return *(tagTEXGLYPH**)GrowArrayGet(font->pGlyphs, i); }
 };
 
 struct Rect {
@@ -220,8 +223,8 @@ TEST_F(TexFontTest, OutlineFontsShareTheAtlas)
     // No two glyphs (white cells included) overlap in the atlas.
     std::vector<Rect> rects;
     for (tagTEXFONT* font : fonts)
-        for (DWORD i = 0; i < font->pGlyphs->Size(); ++i) {
-            tagTEXGLYPH* g = *(tagTEXGLYPH**)font->pGlyphs->Get(i);
+        for (DWORD i = 0; i < GrowArraySize(font->pGlyphs); ++i) {
+            tagTEXGLYPH* g = *(tagTEXGLYPH**)GrowArrayGet(font->pGlyphs, i);
             rects.push_back(g->wCode == WHITE_CELL_CODE ? Rect{(int)std::lround(g->s0 * 512) - 2,
                                                                (int)std::lround(g->t0 * 512) - 2, 4, 4}
                                                          : AtlasRect(atlas, g));
@@ -311,6 +314,37 @@ TEST_F(TexFontTest, FaceReadsFromTheDataArchive)
     EXPECT_EQ(pFile->Handles.nCount, 0);
 }
 
+TEST_F(TexFontTest, FreeTypeAndGlyphsLiveInTheTextPool)
+{
+    const size_t kPool = 4 << 20;
+    void* block = AllocMemory(kPool);
+    ASSERT_NE(block, nullptr);
+    pTextHeap = CreateMemoryPool(block, kPool);
+    ASSERT_NE(pTextHeap, nullptr);
+    DWORD empty = GetPoolStats(pTextHeap).dwUsed;
+    DWORD arena = GetPoolStats(pTextHeap).dwArena;
+
+    FT_LibraryRec_* library = NewFreeTypeLibrary();
+    ASSERT_NE(library, nullptr);
+    DWORD withLibrary = GetPoolStats(pTextHeap).dwUsed;
+    EXPECT_GT(withLibrary, empty + 1000); // the library and its modules
+    DeleteFreeTypeLibrary(library);
+    EXPECT_EQ(GetPoolStats(pTextHeap).dwUsed, empty);
+
+    {
+        Font f(256, 256, 1, 45);
+        ASSERT_NE(f.font, nullptr);
+        ASSERT_NE(GetFontGlyph(f.font, 'A'), nullptr);
+        tagPOOLSTATS s = GetPoolStats(pTextHeap);
+        EXPECT_GT(s.dwUsed, empty + 256 * 256 + (withLibrary - empty));
+        EXPECT_EQ(s.dwArena, arena) << "nothing overflowed to the heap";
+    }
+    EXPECT_EQ(GetPoolStats(pTextHeap).dwUsed, empty);
+    DestroyMemoryPool(pTextHeap);
+    pTextHeap = nullptr;
+    FreeMemory(block);
+}
+
 class GlyphCacheTest : public TexFontTest {
 protected:
     bool Save(tagTEXFONT* font, const std::string& name)
@@ -341,7 +375,7 @@ TEST_F(GlyphCacheTest, RoundTripAndLayout)
     tagTEXGLYPH* v = GetFontGlyph(f.font, 'V');
     ASSERT_NE(a, nullptr);
     ASSERT_NE(v, nullptr);
-    DWORD pairsA = a->pKerning->Size(), pairsV = v->pKerning->Size();
+    DWORD pairsA = GrowArraySize(a->pKerning), pairsV = GrowArraySize(v->pKerning);
     ASSERT_GE(pairsV, 1u);
     ASSERT_TRUE(Save(f.font, "glyphs.bin"));
 
@@ -376,7 +410,7 @@ TEST_F(GlyphCacheTest, RoundTripAndLayout)
         EXPECT_EQ(x->fAdvanceX, y->fAdvanceX);
         EXPECT_EQ(x->s0, y->s0);
         EXPECT_EQ(x->t1, y->t1);
-        EXPECT_EQ(x->pKerning->Size(), y->pKerning->Size());
+        EXPECT_EQ(GrowArraySize(x->pKerning), GrowArraySize(y->pKerning));
     }
     EXPECT_EQ(GetGlyphKerning(other.At(2), 'A'), GetGlyphKerning(v, 'A'));
     // The loaded glyphs are found without loading.
