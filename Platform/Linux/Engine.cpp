@@ -85,9 +85,19 @@ static const char kArch[] = "aarch64";
 static const char kArch[] = "unknown";
 #endif
 
-// The renderer's texture switches as the settings left them.
-// TODO(render state): read from and written back to RenderState.
-static tagRENDERSWITCHES g_RenderSwitches;
+// The settings may change the renderer's texture switches.
+static void ReadRenderSwitches()
+{
+    tagRENDERSTATE& r = RenderState;
+    tagRENDERSWITCHES s = {r.bDisableDXT != 0, r.bDisablePVR != 0, r.bDisableATC != 0, r.bDisableETC != 0,
+                           r.bForcePOW2 != 0};
+    ReadEngineConfig(s);
+    r.bDisableDXT = s.bDisableDXT;
+    r.bDisablePVR = s.bDisablePVR;
+    r.bDisableATC = s.bDisableATC;
+    r.bDisableETC = s.bDisableETC;
+    r.bForcePOW2 = s.bForcePOW2;
+}
 
 static void LogBanner()
 {
@@ -158,7 +168,7 @@ void InitEngine()
     pConfig = new CIniFile;
     if (pConfig)
         pConfig->Load(OSEnv.szCfgPath); // a missing file leaves the table empty
-    ReadEngineConfig(g_RenderSwitches);
+    ReadRenderSwitches();
     LoadTextTable();
 
     StrCopy(OSEnv.szAIIni, "Data/Ini/AI.ini");
