@@ -1,5 +1,6 @@
 #pragma once
-// Virtual screen and frame copies.
+// The virtual screen (a scene of fixed design size centred in the output) and
+// frame copies.
 #include "Types.h"
 
 void BeginVirtualScreen();
