@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Cipher.h"
+#include "Env.h"
+#include "FileLayer.h"
 #include "Memory.h"
 #include "StringUtil.h"
 
@@ -447,4 +450,91 @@ char* CIniFile::BuildText(const char* szEnd, DWORD* pdwLength) const
     }
     *pdwLength = (DWORD)nTotal;
     return pText;
+}
+
+namespace {
+// UTF-16 text files are not tables.
+bool IsUtf16Text(const BYTE* p, DWORD n)
+{
+    return n >= 3 && p[0] == 0xFF && p[1] == 0xFE && p[2] == '[';
+}
+
+BYTE* LoadWholeFile(const char* szPath, DWORD* pdwLength)
+{
+    *pdwLength = 0;
+    return pFile && szPath ? (BYTE*)pFile->Load(szPath, pdwLength) : nullptr;
+}
+
+inline bool PlainTables() { return (OSEnv.dwDipSwitch & DIPSW_PLAIN_INI) != 0; }
+} // namespace
+
+CIniFile::CIniFile(const char* szPath) : CIniFile()
+{
+    Load(szPath);
+}
+
+int CIniFile::Load(const char* szPath)
+{
+    DWORD n;
+    BYTE* p = LoadWholeFile(szPath, &n);
+    if (!p)
+        return 0;
+    int ok = IsUtf16Text(p, n) ? 0 : Parse((const char*)p, n);
+    FreeMemory(p);
+    return ok;
+}
+
+int CIniFile::Save(const char* szPath)
+{
+    return WriteText(szPath, nullptr);
+}
+
+int CIniFile::SaveEncrypted(const char* szPath, const char* szPassPhrase)
+{
+    if (PlainTables())
+        return Save(szPath);
+    return WriteText(szPath, szPassPhrase ? szPassPhrase : "");
+}
+
+int CIniFile::LoadEncrypted(const char* szPath, const char* szPassPhrase)
+{
+    if (PlainTables())
+        return Load(szPath);
+    DWORD n;
+    BYTE* p = LoadWholeFile(szPath, &n);
+    if (!p)
+        return 0;
+    BYTE* pPlain = DecryptBuffer(p, &n, szPassPhrase);
+    FreeMemory(p);
+    if (!pPlain)
+        return 0;
+    int ok = Parse((const char*)pPlain, n);
+    FreeMemory(pPlain);
+    return ok;
+}
+
+// Plain text with CR LF, or enciphered text with bare line feeds; the plain
+// text of an enciphered table stays in memory.
+int CIniFile::WriteText(const char* szPath, const char* szPassPhrase) const
+{
+    if (!Lines.pFirst || !pFile || !szPath)
+        return 0;
+    DWORD n;
+    char* pText = BuildText(szPassPhrase ? "\n" : "\r\n", &n);
+    if (!pText)
+        return 0;
+    const void* pOut = pText;
+    BYTE* pCipher = nullptr;
+    if (szPassPhrase) {
+        pCipher = EncryptBuffer(pText, &n, szPassPhrase);
+        FreeMemory(pText);
+        pText = nullptr;
+        if (!pCipher)
+            return 0;
+        pOut = pCipher;
+    }
+    int ok = pFile->WriteWholeFile(szPath, pOut, n) ? 1 : 0;
+    FreeMemory(pText);
+    FreeMemory(pCipher);
+    return ok;
 }

@@ -98,4 +98,6 @@ private:
     // The saved text: each line then szEnd, one more szEnd before every
     // section line but the first line. Returns an AllocMemory block.
     char* BuildText(const char* szEnd, DWORD* pdwLength) const;
+    // Saves plainly (null pass phrase) or enciphered, replacing the file whole.
+    int WriteText(const char* szPath, const char* szPassPhrase) const;
 };

@@ -2,24 +2,21 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <new>
 
-std::atomic<int> iAllocCount{0};
+#include "MemoryManager.h"
 
-// Constant-initialised and trivially destructible, so allocations made by
-// static constructors and destructors of other files are safe.
-static_assert(std::is_trivially_destructible_v<std::mutex>);
-static constinit std::mutex g_AllocLock;
+std::atomic<int> iAllocCount{0};
 
 // glibc's heap already aligns every block to 16 bytes on this host, which keeps
 // malloc, realloc and free interchangeable across the entry points.
 static_assert(alignof(std::max_align_t) >= 16);
 
 namespace {
+// One allocator call: taken under the manager's lock, which counts it.
 struct AllocGuard {
-    AllocGuard() { g_AllocLock.lock(); ++iAllocCount; }
-    ~AllocGuard() { g_AllocLock.unlock(); }
+    AllocGuard() { MemoryManager.Mutex.Lock(); }
+    ~AllocGuard() { MemoryManager.Mutex.Unlock(); }
 };
 } // namespace
 
@@ -82,9 +79,25 @@ void* operator new(size_t size) { return AllocMemory(size); }
 void* operator new[](size_t size) { return AllocMemory(size); }
 void* operator new(size_t size, const std::nothrow_t&) noexcept { return AllocMemory(size); }
 void* operator new[](size_t size, const std::nothrow_t&) noexcept { return AllocMemory(size); }
+void* operator new(size_t size, std::align_val_t al) { return AllocAlignedMemory((size_t)al, size); }
+void* operator new[](size_t size, std::align_val_t al) { return AllocAlignedMemory((size_t)al, size); }
+void* operator new(size_t size, std::align_val_t al, const std::nothrow_t&) noexcept
+{
+    return AllocAlignedMemory((size_t)al, size);
+}
+void* operator new[](size_t size, std::align_val_t al, const std::nothrow_t&) noexcept
+{
+    return AllocAlignedMemory((size_t)al, size);
+}
 void operator delete(void* block) noexcept { FreeMemory(block); }
 void operator delete[](void* block) noexcept { FreeMemory(block); }
 void operator delete(void* block, size_t) noexcept { FreeMemory(block); }
 void operator delete[](void* block, size_t) noexcept { FreeMemory(block); }
 void operator delete(void* block, const std::nothrow_t&) noexcept { FreeMemory(block); }
 void operator delete[](void* block, const std::nothrow_t&) noexcept { FreeMemory(block); }
+void operator delete(void* block, std::align_val_t) noexcept { FreeMemory(block); }
+void operator delete[](void* block, std::align_val_t) noexcept { FreeMemory(block); }
+void operator delete(void* block, size_t, std::align_val_t) noexcept { FreeMemory(block); }
+void operator delete[](void* block, size_t, std::align_val_t) noexcept { FreeMemory(block); }
+void operator delete(void* block, std::align_val_t, const std::nothrow_t&) noexcept { FreeMemory(block); }
+void operator delete[](void* block, std::align_val_t, const std::nothrow_t&) noexcept { FreeMemory(block); }
