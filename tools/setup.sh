@@ -18,7 +18,7 @@ packages=(
   libsquish-dev
   glslang-tools
   imagemagick
-  xvfb xdotool xauth
+  xvfb xdotool xauth x11-utils
 )
 
 missing=()

@@ -17,14 +17,7 @@ void CLinkList::Sort()
 
 void CLinkList::RemoveAll()
 {
-    tagLLNODE* node = pFirst;
-    while (node) {
-        tagLLNODE* next = node->pNext;
-        delete node;
-        node = next;
-    }
-    pFirst = pLast = nullptr;
-    nCount = 0;
+    ListDeleteAll<CLinkList, tagLLNODE>(*this);
 }
 
 tagLLNODE* CLinkList::AddTail(void* data)

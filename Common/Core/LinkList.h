@@ -36,6 +36,20 @@ template <typename L, typename N> N* ListUnlink(L& list, N* node)
     return next;
 }
 
+// Deletes every node (through a virtual destructor where N has one) and
+// leaves the list empty.
+template <typename L, typename N> void ListDeleteAll(L& list)
+{
+    N* node = list.pFirst;
+    while (node) {
+        N* next = node->pNext;
+        delete node;
+        node = next;
+    }
+    list.pFirst = list.pLast = nullptr;
+    list.nCount = 0;
+}
+
 // Bubble passes until nothing moves: when Compare(q, r) < 0, q moves after r
 // and the walk goes on after q, so a node sinks one place per pass; equal
 // neighbours keep their order.
@@ -142,17 +156,7 @@ public:
         return next;
     }
 
-    void RemoveAll()
-    {
-        T* e = pFirst;
-        while (e) {
-            T* next = e->pNext;
-            delete e;
-            e = next;
-        }
-        pFirst = pLast = nullptr;
-        nCount = 0;
-    }
+    void RemoveAll() { ListDeleteAll<CLL, T>(*this); }
 
     void MoveAfter(T* e, T* target)
     {

@@ -5,6 +5,7 @@
 #include <pugixml.hpp>
 
 #include "Env.h"
+#include "FileLayer.h"
 #include "StringUtil.h"
 #include "TextLine.h"
 
@@ -51,14 +52,23 @@ static void TakeProgramName()
         StrCopy(AppInfo.szAppCode, szName);
 }
 
+// Loose files are found whatever the letter case of their names; false when
+// the file is not there.
+static bool FindLooseFile(const char* szPath, char* szFound, size_t cap)
+{
+    return ResolvePathCase(szPath, szFound, cap) == PATH_FOUND;
+}
+
 static bool ReadManifestValue(const char* szName)
 {
     const char* szAppCode = OSEnv.szAppCode[0] ? OSEnv.szAppCode : AppInfo.szAppCode;
     char szPath[512];
-    if (!StrFormat(szPath, sizeof(szPath), "%s/Droid/AndroidManifest.xml", szAppCode))
+    char szFound[512];
+    if (!StrFormat(szPath, sizeof(szPath), "%s/Droid/AndroidManifest.xml", szAppCode) ||
+        !FindLooseFile(szPath, szFound, sizeof(szFound)))
         return false;
     pugi::xml_document doc;
-    if (!doc.load_file(szPath))
+    if (!doc.load_file(szFound))
         return false;
     pugi::xml_node entry = doc.child("manifest")
                                .child("application")
@@ -73,7 +83,10 @@ static bool ReadManifestValue(const char* szName)
 
 static bool ReadMetaFileValue(const char* szName)
 {
-    FILE* fp = fopen(kMetaFile, "rb");
+    char szFound[512];
+    if (!FindLooseFile(kMetaFile, szFound, sizeof(szFound)))
+        return false;
+    FILE* fp = fopen(szFound, "rb");
     if (!fp)
         return false;
     size_t len = strlen(szName);

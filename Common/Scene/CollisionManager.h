@@ -13,6 +13,9 @@ extern DWORD bCollisionEnabled;
 
 class CCollisionManager {
 public:
+    CCollisionManager() {}
+    ~CCollisionManager() {}
+
     // Nodes of the mesh actor whose bounds meet the sphere, at most nMax of
     // them; returns the count.
     int FindNodesNearPoint(const tagVECTOR3& vPoint, float fRadius, CActor* pMesh, tagMSHNODE** ppNodes,

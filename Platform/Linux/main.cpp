@@ -1,9 +1,31 @@
-// Program entry. The shell and the engine lifecycle arrive with the engine spine.
-#include "Env.h"
-#include "MetaData.h"
+// Program entry: finds the data, then runs the shell on SDL.
+#include <cstring>
 
-int main()
+#include "GameHooks.h"
+#include "HostPaths.h"
+#include "Language.h"
+#include "MetaData.h"
+#include "PVRShell.h"
+#include "SdlBackend.h"
+#include "StringUtil.h"
+
+int main(int argc, char** argv)
 {
     pfnProgramPath = GetProgramPath;
-    return 0;
+    pfnReadLanguages = ReadLanguages;
+
+    // The data tree is named like the program file, without folder and extension.
+    char path[4096];
+    char name[256] = "TBKN";
+    if (GetProgramPath(path, sizeof(path)))
+        GetProgramName(path, name, sizeof(name));
+    EnterDataFolder(name);
+
+    pBackend = NewSdlBackend();
+    if (!pBackend)
+        return 1;
+    int result = RunShell(argc, argv);
+    delete pBackend;
+    pBackend = nullptr;
+    return result;
 }

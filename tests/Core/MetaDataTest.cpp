@@ -102,6 +102,15 @@ TEST_F(MetaDataTest, LongMetaLineIsReadInPieces)
     EXPECT_EQ(*value, std::string(1023 - 9, '7'));
 }
 
+TEST_F(MetaDataTest, FilesFoundWhateverTheirLetterCase)
+{
+    sProgramPath = "/opt/games/tbkn";
+    WriteFile("TBKN/droid/androidmanifest.XML", Manifest(Entry("Platform", "1")));
+    WriteFile("keva.MTA.txt", "Logos=a, b\n");
+    EXPECT_EQ(Get("Platform"), "1");
+    EXPECT_EQ(Get("Logos"), "a, b\n");
+}
+
 TEST_F(MetaDataTest, CrLfMetaFileReadsLikeLf)
 {
     const char* lines[] = {"AppId=PLX TBKN support@plx.example The Title", "Platform=1", "Languages=en, windows-1252",

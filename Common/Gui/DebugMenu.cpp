@@ -1,0 +1,6 @@
+// Stub until the debug menu is built.
+#include "DebugMenu.h"
+
+void UpdateDebugMenu()
+{
+}

@@ -1,0 +1,3 @@
+#pragma once
+// The debug menu.
+void UpdateDebugMenu();

@@ -1,0 +1,11 @@
+#pragma once
+// Renderer start, frames and scenes.
+#include "Types.h"
+
+int InitRenderer();
+void ShutdownRenderer();
+void BeginFrame(DWORD dwFlags);
+void BeginScene();
+void EndScene();
+void PresentFrame();
+void ResetFrameTimer();

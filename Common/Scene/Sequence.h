@@ -1,0 +1,7 @@
+#pragma once
+// Stub: an empty object until the 3D scene is built.
+class CSequence {
+public:
+    CSequence() {}
+    ~CSequence() {}
+};

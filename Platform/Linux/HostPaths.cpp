@@ -1,0 +1,102 @@
+#include "HostPaths.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "StringUtil.h"
+
+const char* GetProgramDir()
+{
+    static char dir[4096];
+    static bool known;
+    if (!known) {
+        known = true;
+        ssize_t n = readlink("/proc/self/exe", dir, sizeof(dir) - 1);
+        if (n <= 0) {
+            dir[0] = 0;
+        } else {
+            dir[n] = 0;
+            char* slash = strrchr(dir, '/');
+            if (slash)
+                slash[1] = 0;
+            else
+                dir[0] = 0;
+        }
+    }
+    return dir;
+}
+
+bool FolderExists(const char* szPath)
+{
+    struct stat st;
+    return szPath && *szPath && stat(szPath, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Copies a folder with a trailing '/'; false when it does not fit or is empty.
+static bool CopyFolder(char* szOut, size_t cap, const char* szFolder, const char* szTail)
+{
+    if (!szFolder || !*szFolder)
+        return false;
+    size_t n = strlen(szFolder);
+    const char* sep = szFolder[n - 1] == '/' ? "" : "/";
+    if (!StrFormat(szOut, cap, "%s%s%s", szFolder, sep, szTail))
+        return false;
+    n = strlen(szOut);
+    if (szOut[n - 1] != '/' && !StrFormat(szOut + n, cap - n, "/"))
+        return false;
+    return true;
+}
+
+bool GetAppDataDir(char* szOut, size_t cap)
+{
+    const char* xdg = getenv("XDG_DATA_HOME");
+    bool ok = (xdg && *xdg) ? CopyFolder(szOut, cap, xdg, "") : CopyFolder(szOut, cap, getenv("HOME"), ".local/share");
+    return ok && FolderExists(szOut);
+}
+
+bool GetDocumentsDir(char* szOut, size_t cap)
+{
+    return CopyFolder(szOut, cap, getenv("HOME"), "") && FolderExists(szOut);
+}
+
+bool GetTempDir(char* szOut, size_t cap)
+{
+    const char* tmp = getenv("TMPDIR");
+    if (tmp && *tmp && CopyFolder(szOut, cap, tmp, ""))
+        return true;
+    return CopyFolder(szOut, cap, "/tmp", "");
+}
+
+// A folder holds the data tree when "<folder><name>/" has a Droid or Assets folder.
+static bool HoldsData(const char* szFolder, const char* szName)
+{
+    char path[4096];
+    return (StrFormat(path, sizeof(path), "%s%s/Droid", szFolder, szName) && FolderExists(path)) ||
+           (StrFormat(path, sizeof(path), "%s%s/Assets", szFolder, szName) && FolderExists(path));
+}
+
+bool EnterDataFolder(const char* szName)
+{
+    char folder[4096];
+    StrCopy(folder, GetProgramDir());
+    if (!folder[0])
+        return false;
+    char installed[4096];
+    if (StrFormat(installed, sizeof(installed), "%s../share/%s/", folder, szName) && HoldsData(installed, szName))
+        return chdir(installed) == 0;
+    for (;;) {
+        if (HoldsData(folder, szName))
+            return chdir(folder) == 0;
+        // Up one level: cut the last component ("/a/b/" -> "/a/").
+        size_t n = strlen(folder);
+        if (n <= 1)
+            return false;
+        folder[n - 1] = 0;
+        char* slash = strrchr(folder, '/');
+        if (!slash)
+            return false;
+        slash[1] = 0;
+    }
+}

@@ -1,0 +1,19 @@
+#pragma once
+// Folders of this host: the program's own folder and the per-user folders.
+#include <cstddef>
+
+// Folder of the running program, ending in '/' (empty when unknown).
+const char* GetProgramDir();
+// The per-user folders, each ending in '/'; false when there is none.
+// Application data: $XDG_DATA_HOME, else ~/.local/share (must exist).
+bool GetAppDataDir(char* szOut, size_t cap);
+// Documents: $HOME (must exist).
+bool GetDocumentsDir(char* szOut, size_t cap);
+// Temporary files: $TMPDIR, else /tmp.
+bool GetTempDir(char* szOut, size_t cap);
+bool FolderExists(const char* szPath);
+// Makes the folder holding the data tree "<name>/" the current folder, as a
+// program started from its shortcut runs in its install folder: the
+// program's folder or one above it, or an installed share/<name> beside it.
+// False (and the current folder kept) when none holds it.
+bool EnterDataFolder(const char* szName);

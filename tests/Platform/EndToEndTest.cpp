@@ -1,0 +1,45 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "HostPaths.h"
+
+namespace {
+// Runs the end-to-end script on the built program (bounded: the script and
+// every wait in it have time limits) and returns what it printed.
+std::string RunScript(const char* mode)
+{
+    const char* source = getenv("KEVA_SOURCE_DIR");
+    std::string script = std::string(source ? source : "../../..") + "/tests/Platform/window_e2e.sh";
+    std::string program = std::string(GetProgramDir()) + "../../TBKN";
+    std::string cmd = "timeout -k 5 60 bash '" + script + "' '" + program + "' " + mode + " 2>&1";
+    std::string out;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p)
+        return out;
+    char buf[512];
+    while (fgets(buf, sizeof(buf), p))
+        out += buf;
+    pclose(p);
+    return out;
+}
+} // namespace
+
+TEST(EndToEnd, WindowHasItsTitleAndClientSizeAndTheBackKeyQuitsTwice)
+{
+    std::string out = RunScript("back");
+    EXPECT_NE(out.find("title: TBKN\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("Width 640\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("Height 360\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("exit: 0\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("last log line: --- Log stopped on"), std::string::npos) << out;
+}
+
+TEST(EndToEnd, TerminationClosesTheWindowAndShutsDownInOrder)
+{
+    std::string out = RunScript("term");
+    EXPECT_NE(out.find("exit: 0\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("last log line: --- Log stopped on"), std::string::npos) << out;
+}
