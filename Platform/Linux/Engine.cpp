@@ -85,18 +85,18 @@ static const char kArch[] = "aarch64";
 static const char kArch[] = "unknown";
 #endif
 
-// The settings may change the renderer's texture switches.
-static void ReadRenderSwitches()
+// The settings reader works on the renderer's texture switches.
+static void ReadEngineConfigIntoRenderState()
 {
     tagRENDERSTATE& r = RenderState;
-    tagRENDERSWITCHES s = {r.bDisableDXT != 0, r.bDisablePVR != 0, r.bDisableATC != 0, r.bDisableETC != 0,
-                           r.bForcePOW2 != 0};
-    ReadEngineConfig(s);
-    r.bDisableDXT = s.bDisableDXT;
-    r.bDisablePVR = s.bDisablePVR;
-    r.bDisableATC = s.bDisableATC;
-    r.bDisableETC = s.bDisableETC;
-    r.bForcePOW2 = s.bForcePOW2;
+    tagRENDERSWITCHES sw = {r.bDisableDXT != 0, r.bDisablePVR != 0, r.bDisableATC != 0, r.bDisableETC != 0,
+                            r.bForcePOW2 != 0};
+    ReadEngineConfig(sw);
+    r.bDisableDXT = sw.bDisableDXT;
+    r.bDisablePVR = sw.bDisablePVR;
+    r.bDisableATC = sw.bDisableATC;
+    r.bDisableETC = sw.bDisableETC;
+    r.bForcePOW2 = sw.bForcePOW2;
 }
 
 static void LogBanner()
@@ -168,7 +168,7 @@ void InitEngine()
     pConfig = new CIniFile;
     if (pConfig)
         pConfig->Load(OSEnv.szCfgPath); // a missing file leaves the table empty
-    ReadRenderSwitches();
+    ReadEngineConfigIntoRenderState();
     LoadTextTable();
 
     StrCopy(OSEnv.szAIIni, "Data/Ini/AI.ini");
