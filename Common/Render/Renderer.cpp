@@ -155,11 +155,77 @@ void PresentFrame()
     ++OSEnv.dwFrameCount;
 }
 
+// The render-target size of the engine settings (0: the screen's), raised to
+// powers of two on devices that need them.
+static int TargetSide(int iSize, DWORD dwScreen)
+{
+    DWORD n = iSize > 0 ? (DWORD)iSize : dwScreen;
+    if (!(RenderState.dwCaps & RCAPS_NONPOW2)) {
+        DWORD p = 1;
+        while (p < n && p < 0x80000000u)
+            p <<= 1;
+        n = p;
+    }
+    return (int)n;
+}
+
 int InitRenderer()
 {
+    tagRENDERSTATE& r = RenderState;
+    DetectRenderCaps();
+    if (!(r.dwCaps & RCAPS_HALFFLOAT))
+        r.dwHalfFloatAttribs = 0;
+    if (pLog)
+        pLog->Print(LOG_MESSAGE, r.dwHalfFloatAttribs ? "Using packed vertices padded to %d bytes"
+                                                       : "Using regular vertices padded to %d bytes",
+                    (int)r.dwVertexPadding);
+
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_DEPTH_TEST);
+    glFrontFace(r.dwFrontFace ? r.dwFrontFace : GL_CW);
+    glCullFace(GL_BACK);
+    glEnable(GL_CULL_FACE);
+    if (!r.bAlphaTest)
+        r.bAlphaTestOn = 0;
+    UpdateAlphaReference();
+    EnableVertexAttribs(FRAME_ATTRIBS, 1);
+    if (AppInfo.dwColorBits == 16)
+        glEnable(GL_DITHER);
+    else
+        glDisable(GL_DITHER);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+
+    if (!RendererHooks.pfnInitText || !RendererHooks.pfnInitText("Data/Res/Fnt/Mini"))
+        return 0;
+    if (RendererHooks.pfnSetMessageBoxDefaults)
+        RendererHooks.pfnSetMessageBoxDefaults();
+
+    OSEnv.dwRTFormat = GL_RGB;
+    OSEnv.dwShadowRTFormat = GL_RGB;
+    OSEnv.iRTXSize = TargetSide(OSEnv.iRTXSize, OSEnv.dwWidth);
+    OSEnv.iRTYSize = TargetSide(OSEnv.iRTYSize, OSEnv.dwHeight);
+    if (pLog)
+        pLog->Print(LOG_MESSAGE, "Render target dimensions: %dx%d", OSEnv.iRTXSize, OSEnv.iRTYSize);
+
+    if (r.dwCaps & RCAPS_ANISOTROPY) {
+        OSEnv.bAnisotropy = 1;
+        OSEnv.iAnisotropy = GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT;
+    } else {
+        OSEnv.bAnisotropy = 0;
+    }
+
+    OSEnv.dwFrameCount = 0;
+    SetVirtualScreen(0, OSEnv.dwWidth, OSEnv.dwHeight, nullptr, 0.0f, 0.0f, 1.0f, 1.0f, 0xffffffff);
+    Rect2D = {0.0f, (float)OSEnv.dwHeight, (float)OSEnv.dwWidth, 0.0f};
+    ResetFrameTimer();
     return 1;
 }
 
 void ShutdownRenderer()
 {
+    if (RendererHooks.pfnFreeFonts)
+        RendererHooks.pfnFreeFonts();
+    RenderState = tagRENDERSTATE();
 }

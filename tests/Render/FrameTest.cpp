@@ -186,3 +186,57 @@ TEST_F(FrameTest, PresentCountsTheFrameAndRestartsNothing)
 }
 
 } // namespace
+
+namespace {
+
+class InitRendererTest : public FrameTest {
+protected:
+    static inline int nInitText;
+    static inline bool bTextOk;
+    void SetUp() override
+    {
+        FrameTest::SetUp();
+        nInitText = 0;
+        bTextOk = true;
+        RendererHooks.pfnInitText = [](const char* szFont) {
+            ++nInitText;
+            EXPECT_STREQ(szFont, "Data/Res/Fnt/Mini");
+            return bTextOk;
+        };
+        OSEnv.iRTXSize = 0;
+        OSEnv.iRTYSize = 100;
+    }
+};
+
+TEST_F(InitRendererTest, StartsWithTheTextSystemAndAScreenSizedOutput)
+{
+    OSEnv.dwFrameCount = 9;
+    fFI = 3.0f;
+    ASSERT_EQ(InitRenderer(), 1);
+    EXPECT_EQ(nInitText, 1);
+    EXPECT_NE(RenderState.dwCaps & RCAPS_FBO, 0u) << "GL ES 2 or later";
+    EXPECT_EQ(OSEnv.iRTXSize, kWidth) << "0 takes the screen size";
+    EXPECT_EQ(OSEnv.iRTYSize, 100) << "kept: the device takes any size";
+    EXPECT_EQ(OSEnv.dwRTFormat, (DWORD)GL_RGB);
+    EXPECT_EQ(OSEnv.dwFrameCount, 0u);
+    EXPECT_EQ(fFI, 1.0f);
+    EXPECT_EQ(RenderState.dwVirtualScreen, 0u);
+    EXPECT_EQ(VirtualScreen.dwOutputWidth, (DWORD)kWidth);
+    EXPECT_EQ(VirtualScreen.dwWidth, (DWORD)kWidth);
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
+    EXPECT_TRUE(glIsEnabled(GL_BLEND));
+    ShutdownRenderer();
+    EXPECT_EQ(RenderState.dwCaps, 0u) << "the record is zeroed";
+}
+
+TEST_F(InitRendererTest, FailsWithoutTheDefaultFont)
+{
+    bTextOk = false;
+    EXPECT_EQ(InitRenderer(), 0);
+    RendererHooks.pfnInitText = nullptr;
+    EXPECT_EQ(InitRenderer(), 0);
+    EXPECT_EQ(nInitText, 1);
+}
+
+} // namespace
