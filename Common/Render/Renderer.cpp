@@ -11,6 +11,7 @@
 #include "RenderCaps.h"
 #include "RenderState.h"
 #include "ScreenRect.h"
+#include "Screenshot.h"
 #include "ShaderPrograms.h"
 #include "Texture.h"
 #include "Timer.h"
@@ -148,6 +149,11 @@ void PresentFrame()
     if (pfnDiscardFramebufferEXT) {
         const GLenum depth = GL_DEPTH_EXT;
         pfnDiscardFramebufferEXT(GL_FRAMEBUFFER, 1, &depth);
+    }
+    // Read before the swap: afterwards the back buffer's content is undefined.
+    if (RenderState.bScreenshot) {
+        TakeScreenshot();
+        RenderState.bScreenshot = 0;
     }
     PresentAppFrame();
     qwPresentMicros += GetTickMicros() - start;
