@@ -216,6 +216,11 @@ void ResizeScenes(DWORD dwWidth, DWORD dwHeight, float fAspect)
     if (!OSEnv.bInitialized)
         return;
     ChooseResolution(dwWidth, dwHeight, fAspect);
+    ApplySceneSize();
+}
+
+void ApplySceneSize()
+{
     SetVirtualScreen(1, cv.dwWidth, cv.dwHeight, nullptr, 0.0f, 0.0f, 1.0f, 1.0f, 0xffffffff);
     ResizeOutput(AppInfo.dwWidth, AppInfo.dwHeight);
 }

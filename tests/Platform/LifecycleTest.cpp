@@ -147,6 +147,7 @@ TEST_F(Lifecycle, FatalErrorWithoutAModalBoxIsTheOnScreenMessage)
 TEST_F(Lifecycle, PauseAndResume)
 {
     StartEngine();
+    OSEnv.pfnUpdate = nullptr; // the engine's side only: no game answers the pause
     struct Case {
         DWORD state;
         bool noPause;
