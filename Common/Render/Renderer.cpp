@@ -235,3 +235,15 @@ void ShutdownRenderer()
         RendererHooks.pfnFreeFonts();
     RenderState = tagRENDERSTATE();
 }
+
+void PresentBlankFrames(DWORD dwFlags)
+{
+    SetFog(0);
+    for (int i = 0; i < 2; ++i) {
+        BeginFrame(dwFlags);
+        BeginScene();
+        EndScene();
+        PresentFrame();
+    }
+    SetFog(bFog);
+}

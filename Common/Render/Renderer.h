@@ -42,10 +42,5 @@ void BeginOverlayState(struct tagRENDERSTATE* pSaved);
 // Applies the saved state again and the fog switch.
 void EndOverlayState(const struct tagRENDERSTATE* pSaved);
 
-// Functions this game never calls.
-void DrawLoadingScreen();
-void ShowLoadingScreen(DWORD bAlternate);
-void ShowLoadingScreenFor(const char* szPicture);
-void HideLoadingScreen();
+// Two whole empty frames with the fog off.
 void PresentBlankFrames(DWORD dwFlags);
-int PlayIntroVideo(const char* szName);

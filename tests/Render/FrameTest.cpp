@@ -240,3 +240,18 @@ TEST_F(InitRendererTest, FailsWithoutTheDefaultFont)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FrameTest, BlankFramesArePresentedWithTheFogOff)
+{
+    bFog = 1;
+    dwFogColor = 0xFF0000FF; // red fog would colour the clear
+    PresentBlankFrames(0);
+    EXPECT_EQ(nPresents, 2);
+    EXPECT_EQ(gl->ReadPixel(1, 1), Rgba(0, 0, 0, 255));
+    EXPECT_EQ(ShaderValues.vFogColor[0], 1.0f) << "the fog is back";
+    SetFog(0);
+}
+
+} // namespace
