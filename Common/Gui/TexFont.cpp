@@ -418,6 +418,12 @@ int LoadFontGlyphs(tagTEXFONT* font, const char16_t* wszChars)
     return missed;
 }
 
+float GetCharAdvance(tagTEXFONT* font, WORD wCode)
+{
+    const tagTEXGLYPH* glyph = GetFontGlyph(font, wCode);
+    return glyph ? glyph->fAdvanceX : 0;
+}
+
 float GetGlyphKerning(const tagTEXGLYPH* glyph, WORD wPrevCode)
 {
     if (!glyph || !glyph->pKerning)
