@@ -19,6 +19,7 @@ packages=(
   glslang-tools
   imagemagick
   xvfb xdotool xauth x11-utils
+  libdw-dev lldb
 )
 
 missing=()

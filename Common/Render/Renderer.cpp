@@ -29,7 +29,3 @@ void PresentFrame()
 {
     PresentAppFrame();
 }
-
-void ResetFrameTimer()
-{
-}

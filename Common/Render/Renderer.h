@@ -1,5 +1,6 @@
 #pragma once
 // Renderer start, frames and scenes.
+#include "FrameFactor.h"
 #include "Types.h"
 
 int InitRenderer();
@@ -8,4 +9,3 @@ void BeginFrame(DWORD dwFlags);
 void BeginScene();
 void EndScene();
 void PresentFrame();
-void ResetFrameTimer();

@@ -1,0 +1,10 @@
+#include "CollisionManager.h"
+
+DWORD bCollisionEnabled = 1;
+
+int CCollisionManager::FindNodesNearPoint(const tagVECTOR3&, float, CActor*, tagMSHNODE**, int) { return 0; }
+
+int CCollisionManager::RayCast(const tagVECTOR3&, const tagVECTOR3&, tagMSHNODE*, float*, tagVECTOR4*)
+{
+    return 0;
+}
