@@ -18,7 +18,8 @@ packages=(
   libsquish-dev
   glslang-tools
   imagemagick
-  xvfb xdotool xauth x11-utils
+  xvfb xdotool xauth x11-utils xfonts-base
+  libdw-dev lldb
 )
 
 missing=()

@@ -90,6 +90,7 @@ void OnResize(DWORD dwWidth, DWORD dwHeight);
 bool GetClientSize(DWORD* pdwWidth, DWORD* pdwHeight);
 void* GetWindowHandle();
 void* GetInstanceHandle();
+void SetWindowTitle(const char* szTitle);
 // Presents the frame the renderer drew (the shell does not swap by itself).
 void PresentAppFrame();
 

@@ -71,6 +71,8 @@ tagTEXGLYPH* GetFontGlyph(tagTEXFONT* font, WORD wCode);
 int LoadFontGlyphs(tagTEXFONT* font, const char16_t* wszChars);
 // Opens the face from the file (when closed) and sets its charmap, size and transform.
 bool LoadFontFace(FT_LibraryRec_* library, const char* szFile, float fSize, FT_FaceRec_** ppFace, tagXF** ppStream);
+// The advance of a char's glyph, 0 when there is none.
+float GetCharAdvance(tagTEXFONT* font, WORD wCode);
 float GetGlyphKerning(const tagTEXGLYPH* glyph, WORD wPrevCode);
 void BuildKerningPairs(tagTEXFONT* font);
 tagTEXGLYPH* NewGlyph();

@@ -193,6 +193,12 @@ void* GetInstanceHandle()
     return pInit ? pInit->hInstance : nullptr;
 }
 
+void SetWindowTitle(const char* szTitle)
+{
+    if (pBackend && pBackend->HasWindow() && szTitle)
+        pBackend->SetTitle(szTitle);
+}
+
 void PresentAppFrame()
 {
     if (pBackend)

@@ -24,6 +24,7 @@
 #include "OSWrap.h"
 #include "RenderState.h"
 #include "Renderer.h"
+#include "RendererHooks.h"
 #include "Sequence.h"
 #include "Sky.h"
 #include "SoundManager.h"
@@ -85,9 +86,19 @@ static const char kArch[] = "aarch64";
 static const char kArch[] = "unknown";
 #endif
 
-// The renderer's texture switches as the settings left them.
-// TODO(render state): read from and written back to RenderState.
-static tagRENDERSWITCHES g_RenderSwitches;
+// The settings reader works on the renderer's texture switches.
+static void ReadEngineConfigIntoRenderState()
+{
+    tagRENDERSTATE& r = RenderState;
+    tagRENDERSWITCHES sw = {r.bDisableDXT != 0, r.bDisablePVR != 0, r.bDisableATC != 0, r.bDisableETC != 0,
+                            r.bForcePOW2 != 0};
+    ReadEngineConfig(sw);
+    r.bDisableDXT = sw.bDisableDXT;
+    r.bDisablePVR = sw.bDisablePVR;
+    r.bDisableATC = sw.bDisableATC;
+    r.bDisableETC = sw.bDisableETC;
+    r.bForcePOW2 = sw.bForcePOW2;
+}
 
 static void LogBanner()
 {
@@ -148,6 +159,7 @@ void InitEngine()
     pSky = new CSky;
     pTerrain = new CTerrain;
 
+    InstallRendererHooks();
     InitRendererDefaults();
 
     ConfigureApp();
@@ -158,7 +170,7 @@ void InitEngine()
     pConfig = new CIniFile;
     if (pConfig)
         pConfig->Load(OSEnv.szCfgPath); // a missing file leaves the table empty
-    ReadEngineConfig(g_RenderSwitches);
+    ReadEngineConfigIntoRenderState();
     LoadTextTable();
 
     StrCopy(OSEnv.szAIIni, "Data/Ini/AI.ini");

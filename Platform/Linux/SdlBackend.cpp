@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "RenderCaps.h"
 #include "SdlKeys.h"
 #include "StringUtil.h"
 #include "Window.h"
@@ -222,6 +223,7 @@ bool CSdlBackend::CreateContext(int /*iColorBits*/, int iSwapInterval)
     }
     SDL_GL_MakeCurrent(m_pWindow, m_Context);
     SDL_GL_SetSwapInterval(iSwapInterval);
+    pfnGetGLProc = SDL_GL_GetProcAddress; // the renderer's optional entry points
     return true;
 }
 

@@ -1,6 +1,7 @@
 // Program entry: finds the data, then runs the shell on SDL.
 #include <cstring>
 
+#include "CrashHandler.h"
 #include "GameHooks.h"
 #include "HostPaths.h"
 #include "Language.h"
@@ -11,6 +12,10 @@
 
 int main(int argc, char** argv)
 {
+    // The crash handler's helper runs of this program come before anything else.
+    if (int rc = RunCrashMode(argc, argv); rc >= 0)
+        return rc;
+
     pfnProgramPath = GetProgramPath;
     pfnReadLanguages = ReadLanguages;
 

@@ -31,8 +31,9 @@ TEST(EndToEnd, WindowHasItsTitleAndClientSizeAndTheBackKeyQuitsTwice)
 {
     std::string out = RunScript("back");
     EXPECT_NE(out.find("title: TBKN\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("Width 640\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("Height 360\n"), std::string::npos) << out;
+    // 640x360 asked for: the 640-high scene at that aspect, R8(640 x 16/9).
+    EXPECT_NE(out.find("Width 1144\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("Height 640\n"), std::string::npos) << out;
     EXPECT_NE(out.find("exit: 0\n"), std::string::npos) << out;
     EXPECT_NE(out.find("last log line: --- Log stopped on"), std::string::npos) << out;
 }

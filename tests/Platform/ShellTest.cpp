@@ -29,9 +29,11 @@ TEST_F(Shell, OptionFileComesBeforeTheCommandLine)
     ScopedCurrentDir cd(tmp.Path());
     ASSERT_TRUE(tmp.Write("PVRShellCL.txt", "-w=700 -h=500\r\n-d=24 -s=0\r\n"));
     EXPECT_EQ(Run({"-W=900"}), 0);
-    EXPECT_EQ(AppInfo.dwWidth, 900u);
-    EXPECT_EQ(AppInfo.dwHeight, 500u);
-    EXPECT_TRUE(backend.Called("window 900x500")) << backend.Calls();
+    // The game sizes the window from the scene height (640) and the asked
+    // aspect: 900/500 gives 1152 wide, the option file's 700/500 would give 896.
+    EXPECT_EQ(AppInfo.dwWidth, 1152u);
+    EXPECT_EQ(AppInfo.dwHeight, 640u);
+    EXPECT_TRUE(backend.Called("window 1152x640")) << backend.Calls();
     EXPECT_TRUE(backend.Called("context 24 bits, swap 0")) << backend.Calls();
     EXPECT_STREQ(OSEnv.szCmdLine, "-w=700 -h=500\r\n-d=24 -s=0\r\n -W=900 ");
 }
@@ -40,7 +42,7 @@ TEST_F(Shell, RunsTheCallbacksInOrderAndShutsDownOnClose)
 {
     EXPECT_EQ(Run({}), 0);
     std::string calls = backend.Calls();
-    const char* order[] = {"init", "window 1280x720", "context 16 bits, swap 1", "arrow cursor", "destroy context",
+    const char* order[] = {"init", "window 1144x640", "context 16 bits, swap 1", "arrow cursor", "destroy context",
                            "destroy window", "shutdown"};
     size_t at = 0;
     for (const char* step : order) {

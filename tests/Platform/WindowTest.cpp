@@ -42,11 +42,12 @@ protected:
 
 TEST_F(Window, WindowedPlacementIsCentredWithTheClientSize)
 {
-    // 1280x720 client, 4/24/4/4 frame, centred on 1920x1080.
-    EXPECT_EQ(backend.iWidth, 1280);
-    EXPECT_EQ(backend.iHeight, 720);
-    EXPECT_EQ(backend.iX, 4 + (1920 - 1288) / 2);
-    EXPECT_EQ(backend.iY, 24 + (1080 - 748) / 2);
+    // 1280x720 asked for: the game's 1144x640 client, 4/24/4/4 frame,
+    // centred on 1920x1080.
+    EXPECT_EQ(backend.iWidth, 1144);
+    EXPECT_EQ(backend.iHeight, 640);
+    EXPECT_EQ(backend.iX, 4 + (1920 - 1152) / 2);
+    EXPECT_EQ(backend.iY, 24 + (1080 - 668) / 2);
     EXPECT_TRUE(backend.bBordered);
     EXPECT_STREQ(backend.szTitle, "TBKN");
 }
@@ -172,22 +173,22 @@ TEST_F(Window, WheelZoomClamps)
 
 TEST_F(Window, PointerPositionsAreNormalisedToTheClientArea)
 {
-    Send(WM_MOUSEMOVE, 0, At(640, 180));
+    Send(WM_MOUSEMOVE, 0, At(572, 160)); // of 1144x640
     EXPECT_FLOAT_EQ(init->Pointer.fX, 0.5f);
     EXPECT_FLOAT_EQ(init->Pointer.fY, 0.25f);
     EXPECT_EQ(init->Pointer.bInside, 1u);
 
     // The next frame hands the left button and position to the input state.
-    Send(WM_LBUTTONDOWN, 0, At(320, 360));
+    Send(WM_LBUTTONDOWN, 0, At(286, 320));
     app.PumpMessages();
     EXPECT_EQ(pInput->RawA.bDown, 1u);
-    EXPECT_EQ(pInput->RawA.x, 320);
-    EXPECT_EQ(pInput->RawA.y, 360);
+    EXPECT_EQ(pInput->RawA.x, 286);
+    EXPECT_EQ(pInput->RawA.y, 320);
     EXPECT_EQ(pInput->RawB.bDown, 0u);
-    Send(WM_LBUTTONUP, 0, At(320, 360));
+    Send(WM_LBUTTONUP, 0, At(286, 320));
     app.PumpMessages();
     EXPECT_EQ(pInput->RawA.bDown, 0u);
-    EXPECT_EQ(pInput->RawA.x, 320);
+    EXPECT_EQ(pInput->RawA.x, 286);
 }
 
 TEST_F(Window, ADragReleasedOutsideLetsGoOfThePointer)

@@ -28,14 +28,15 @@ disp=$(head -n 1 "$work/display")
 export DISPLAY=":$disp"
 for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
 
-"$bin" -w=640 -h=360 >"$work/out.txt" 2>&1 &
+# -f=0: without a command file the first start would be full screen.
+"$bin" -f=0 -w=640 -h=360 >"$work/out.txt" 2>&1 &
 app=$!
 wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^TBKN$' | head -n 1)
 [ -n "$wid" ] || { echo "no window"; cat "$work/out.txt"; exit 3; }
 echo "title: $(xdotool getwindowname "$wid")"
 xwininfo -id "$wid" | sed -n 's/^ *\(Width\|Height\): */\1 /p'
 
-xdotool mousemove --window "$wid" 320 180 click 1
+xdotool mousemove --window "$wid" 572 320 click 1
 # Wait until the engine has started (the log names the local folder).
 for _ in $(seq 200); do
     grep -qs "Local dir is" "$(find "$work" -name TBKN.log.txt | head -n 1)" && break

@@ -1,0 +1,39 @@
+#include "HostFakes.h"
+
+#include "App.h"
+#include "StringUtil.h"
+#include "Window.h"
+
+HostFakes Host;
+
+void BuildLocalDir()
+{
+    StrCopy(OSEnv.szLocalDir, Host.localDir.c_str());
+}
+
+bool ChooseWindowMode(void*)
+{
+    Host.calls += "choose ";
+    Host.fullscreenSeen = (int)OSEnv.bFullscreen;
+    return OSEnv.bFullscreen != 0;
+}
+
+void ApplyWindowMode(void*)
+{
+    Host.calls += "apply ";
+}
+
+void* GetWindowHandle()
+{
+    return nullptr;
+}
+
+void SetWindowTitle(const char* szTitle)
+{
+    Host.calls += std::string("title=") + szTitle + " ";
+}
+
+void PresentAppFrame()
+{
+    Host.calls += "present ";
+}

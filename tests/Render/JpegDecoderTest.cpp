@@ -1,0 +1,279 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "JpegDecoder.h"
+#include "JpegFixtures.h"
+#include "TempDir.h"
+
+namespace {
+struct Decoded {
+    int rc = -1;
+    int w = 0, h = 0;
+    bool color = false;
+    std::string pixels;
+};
+
+// Decodes from a block of exactly the file's size, so that the sanitizer
+// build sees any read past the end.
+Decoded Decode(const std::string& bytes)
+{
+    Decoded d;
+    std::unique_ptr<char[]> exact(new char[bytes.size() + (bytes.empty() ? 1 : 0)]);
+    memcpy(exact.get(), bytes.data(), bytes.size());
+    d.rc = DecodeJpeg(exact.get(), bytes.size());
+    if (d.rc == JPEG_OK) {
+        d.w = GetJpegWidth();
+        d.h = GetJpegHeight();
+        d.color = IsJpegColor();
+        d.pixels.assign((const char*)GetJpegImage(), GetJpegImageSize());
+    }
+    ResetJpegDecoder();
+    return d;
+}
+
+// A binary PNM (P5 grey or P6 RGB) as written by djpeg.
+struct Pnm {
+    int w = 0, h = 0, channels = 0;
+    std::string pixels;
+};
+
+Pnm ReadPnm(const std::string& bytes)
+{
+    Pnm p;
+    int maxval = 0, n = 0;
+    char kind = 0;
+    if (sscanf(bytes.c_str(), "P%c %d %d %d%n", &kind, &p.w, &p.h, &maxval, &n) == 4 && maxval == 255) {
+        p.channels = kind == '6' ? 3 : 1;
+        p.pixels = bytes.substr((size_t)n + 1);
+    }
+    return p;
+}
+
+// Every symbol of the first DC table becomes the given size.
+void SetDcSymbols(JpegFile& f, BYTE size)
+{
+    BYTE* p = f.Payload(0xC4);
+    for (int i = 0; i < f.HuffmanSymbols(); ++i)
+        p[17 + i] = size;
+}
+
+int Luma(const unsigned char* p)
+{
+    return (299 * p[0] + 587 * p[1] + 114 * p[2]) / 1000;
+}
+} // namespace
+
+// Every accepted variant against libjpeg-turbo's djpeg. The sources have
+// smooth chroma, so even the subsampled variants, whose upsampling filter
+// differs from djpeg's, stay close; the brightness, which carries the hard
+// edges, agrees within 2 everywhere.
+TEST(JpegDecoderTest, AcceptedVariantsMatchDjpeg)
+{
+    struct Case {
+        const char* name;
+        int maxDiff;
+        double maxMean;
+    } cases[] = {
+        {"s444", 3, 0.1},        {"s422", 8, 0.5},        {"s420", 10, 0.7},     {"s440", 4, 0.4},
+        {"s411", 14, 2.0},       {"grey", 1, 0.05},       {"rst-rows", 10, 0.7}, {"rst-blocks", 3, 0.1},
+        {"optimized", 10, 0.7},  {"q100", 3, 0.1},        {"q5", 9, 0.7},        {"odd15x9", 5, 0.8},
+        {"grey1x1", 0, 0.0},     {"color100x60", 6, 0.6}, {"grey100x60", 1, 0.05},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Decoded d = Decode(JpegFixture(std::string(c.name) + ".jpg"));
+        ASSERT_EQ(JPEG_OK, d.rc);
+        Pnm ref = ReadPnm(JpegFixture(std::string(c.name) + (d.color ? ".ref.ppm" : ".ref.pgm")));
+        ASSERT_EQ(ref.w, d.w);
+        ASSERT_EQ(ref.h, d.h);
+        ASSERT_EQ(ref.channels == 3, d.color);
+        ASSERT_EQ(ref.pixels.size(), d.pixels.size());
+        int maxDiff = 0, maxLuma = 0;
+        double sum = 0;
+        const unsigned char* a = (const unsigned char*)d.pixels.data();
+        const unsigned char* b = (const unsigned char*)ref.pixels.data();
+        for (size_t i = 0; i < d.pixels.size(); ++i) {
+            int diff = std::abs(a[i] - b[i]);
+            maxDiff = std::max(maxDiff, diff);
+            sum += diff;
+        }
+        if (d.color)
+            for (size_t i = 0; i < d.pixels.size(); i += 3)
+                maxLuma = std::max(maxLuma, std::abs(Luma(a + i) - Luma(b + i)));
+        EXPECT_LE(maxDiff, c.maxDiff);
+        EXPECT_LE(sum / (double)d.pixels.size(), c.maxMean);
+        EXPECT_LE(maxLuma, 2);
+    }
+}
+
+TEST(JpegDecoderTest, ColorSubsampledOddSizeKeepsItsSize)
+{
+    Decoded d = Decode(JpegFixture("odd15x9.jpg"));
+    ASSERT_EQ(JPEG_OK, d.rc);
+    EXPECT_EQ(15, d.w);
+    EXPECT_EQ(9, d.h);
+    EXPECT_TRUE(d.color);
+    EXPECT_EQ(15u * 9 * 3, d.pixels.size());
+}
+
+// jpegtran changes only the entropy coding: the pixels must not move a bit.
+TEST(JpegDecoderTest, LosslessRewritesDecodeIdentically)
+{
+    struct Case {
+        const char* original;
+        const char* rewritten;
+    } cases[] = {
+        {"s420.jpg", "s420-restart.jpg"},
+        {"s420.jpg", "s420-optimized.jpg"},
+        {"s411.jpg", "s411-rewritten.jpg"},
+    };
+    for (const Case& c : cases) {
+        Decoded a = Decode(JpegFixture(c.original));
+        Decoded b = Decode(JpegFixture(c.rewritten));
+        ASSERT_EQ(JPEG_OK, a.rc) << c.original;
+        ASSERT_EQ(JPEG_OK, b.rc) << c.rewritten;
+        EXPECT_EQ(a.w, b.w);
+        EXPECT_EQ(a.h, b.h);
+        EXPECT_TRUE(a.pixels == b.pixels) << c.rewritten;
+    }
+}
+
+TEST(JpegDecoderTest, UnsupportedCodingsReturnTheirCodes)
+{
+    struct Case {
+        const char* file;
+        int rc;
+    } cases[] = {
+        {"progressive.jpg", JPEG_UNSUPPORTED},
+        {"arithmetic.jpg", JPEG_UNSUPPORTED},
+        {"quant16.jpg", JPEG_SYNTAX_ERROR},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.rc, Decode(JpegFixture(c.file)).rc) << c.file;
+    EXPECT_EQ(JPEG_NOT_JPEG, DecodeJpeg(nullptr, 10));
+    ResetJpegDecoder();
+    EXPECT_EQ(JPEG_NOT_JPEG, Decode(std::string()).rc);
+    EXPECT_EQ(JPEG_NOT_JPEG, Decode(std::string("\xFF", 1)).rc);
+    EXPECT_EQ(JPEG_NOT_JPEG, Decode(std::string("\x89PNG\r\n\x1a\n", 8)).rc);
+    EXPECT_EQ(JPEG_SYNTAX_ERROR, Decode(std::string("\xFF\xD8", 2)).rc);
+}
+
+// Damaged headers and data, each made from a good file; none may read or
+// write outside its blocks (the sanitizer build checks that).
+TEST(JpegDecoderTest, DamagedFilesReturnTheirCodes)
+{
+    using Edit = std::function<void(JpegFile&)>;
+    struct Case {
+        const char* what;
+        const char* file;
+        Edit edit;
+        int rc;
+    } cases[] = {
+        {"12-bit samples", "s420.jpg", [](JpegFile& f) { f.Payload(0xC0)[0] = 12; }, JPEG_UNSUPPORTED},
+        {"two components", "s420.jpg", [](JpegFile& f) { f.Payload(0xC0)[5] = 2; }, JPEG_UNSUPPORTED},
+        {"frame too short for its components", "s420.jpg",
+         [](JpegFile& f) {
+             f.SetLength(0xC0, 2 + 14);
+             f.CutAfter(0xC0);
+         },
+         JPEG_SYNTAX_ERROR},
+        {"zero width", "s420.jpg", [](JpegFile& f) { f.Payload(0xC0)[3] = f.Payload(0xC0)[4] = 0; },
+         JPEG_SYNTAX_ERROR},
+        {"width above the cap", "s420.jpg",
+         [](JpegFile& f) {
+             f.Payload(0xC0)[3] = 0x4E; // 20000
+             f.Payload(0xC0)[4] = 0x20;
+         },
+         JPEG_UNSUPPORTED},
+        {"zero sampling factor", "s420.jpg", [](JpegFile& f) { f.Payload(0xC0)[7] = 0x02; }, JPEG_SYNTAX_ERROR},
+        {"sampling factor 3", "s420.jpg", [](JpegFile& f) { f.Payload(0xC0)[7] = 0x32; }, JPEG_UNSUPPORTED},
+        {"quantisation table 4", "s420.jpg", [](JpegFile& f) { f.Payload(0xC0)[8] = 4; }, JPEG_SYNTAX_ERROR},
+        {"quantisation table never defined", "s420.jpg", [](JpegFile& f) { f.Payload(0xC0)[8] = 3; },
+         JPEG_SYNTAX_ERROR},
+        {"subsampled chroma narrower than 3", "odd15x9.jpg", [](JpegFile& f) { f.Payload(0xC0)[4] = 4; },
+         JPEG_UNSUPPORTED},
+        {"second frame", "s420.jpg", [](JpegFile& f) { f.Duplicate(0xC0); }, JPEG_SYNTAX_ERROR},
+        {"scan before any frame", "s420.jpg", [](JpegFile& f) { f.Remove(0xC0); }, JPEG_SYNTAX_ERROR},
+        {"segment length 1", "s420.jpg", [](JpegFile& f) { f.SetLength(0xE0, 1); }, JPEG_SYNTAX_ERROR},
+        {"segment length 0", "s420.jpg",
+         [](JpegFile& f) {
+             f.CutAfter(0xDB);
+             f.SetLength(0xDB, 0);
+         },
+         JPEG_SYNTAX_ERROR},
+        {"segment past the end", "s420.jpg", [](JpegFile& f) { f.SetLength(0xE0, 0xFFFF); }, JPEG_SYNTAX_ERROR},
+        {"16-bit quantisation table", "s420.jpg", [](JpegFile& f) { f.Payload(0xDB)[0] |= 0x10; },
+         JPEG_SYNTAX_ERROR},
+        {"quantisation table cut", "s420.jpg", [](JpegFile& f) { f.SetLength(0xDB, 2 + 64); }, JPEG_SYNTAX_ERROR},
+        {"Huffman class 2", "s420.jpg", [](JpegFile& f) { f.Payload(0xC4)[0] = 0x20; }, JPEG_SYNTAX_ERROR},
+        {"Huffman table 2", "s420.jpg", [](JpegFile& f) { f.Payload(0xC4)[0] = 0x02; }, JPEG_UNSUPPORTED},
+        {"Huffman symbols past the segment", "s420.jpg",
+         [](JpegFile& f) {
+             f.SetLength(0xC4, 2 + 17 + f.HuffmanSymbols() - 1);
+             f.CutAfter(0xC4);
+         },
+         JPEG_SYNTAX_ERROR},
+        {"Huffman codes past 16 bits", "s420.jpg",
+         [](JpegFile& f) { f.Payload(0xC4, f.Count(0xC4) - 1)[2] = 100; }, JPEG_SYNTAX_ERROR},
+        {"DC size 12", "s420.jpg", [](JpegFile& f) { SetDcSymbols(f, 12); }, JPEG_SYNTAX_ERROR},
+        {"DC size 200", "s420.jpg", [](JpegFile& f) { SetDcSymbols(f, 200); }, JPEG_SYNTAX_ERROR},
+        {"restart interval too short", "rst-rows.jpg", [](JpegFile& f) { f.SetLength(0xDD, 3); },
+         JPEG_SYNTAX_ERROR},
+        {"restart markers out of order", "rst-rows.jpg", [](JpegFile& f) { f.RestartMarker(0) = 0xD1; },
+         JPEG_SYNTAX_ERROR},
+        {"restart markers missing", "rst-rows.jpg", [](JpegFile& f) { f.Payload(0xDD)[1] += 1; },
+         JPEG_SYNTAX_ERROR},
+        {"scan with one component", "s420.jpg", [](JpegFile& f) { f.Payload(0xDA)[0] = 1; }, JPEG_UNSUPPORTED},
+        {"scan component id", "s420.jpg", [](JpegFile& f) { f.Payload(0xDA)[3] = 9; }, JPEG_SYNTAX_ERROR},
+        {"scan table byte", "s420.jpg", [](JpegFile& f) { f.Payload(0xDA)[2] = 0x22; }, JPEG_SYNTAX_ERROR},
+        {"spectral selection", "s420.jpg", [](JpegFile& f) { f.Payload(0xDA)[7] = 1; }, JPEG_UNSUPPORTED},
+        {"extended sequential frame", "s420.jpg", [](JpegFile& f) { f.Marker(0xC0) = 0xC1; }, JPEG_UNSUPPORTED},
+        {"end of image before the scan", "s420.jpg", [](JpegFile& f) { f.Marker(0xC4) = 0xD9; },
+         JPEG_UNSUPPORTED},
+        {"unknown marker in the data", "s444.jpg", [](JpegFile& f) { f.PlantInScan(0xC8); }, JPEG_SYNTAX_ERROR},
+        // The reader looks ahead; a marker that no code reaches is no error.
+        {"unknown marker after the data", "s444.jpg",
+         [](JpegFile& f) { f.bytes[f.bytes.size() - 1] = (char)0xDC; }, JPEG_OK},
+    };
+    for (const Case& c : cases) {
+        JpegFile f(JpegFixture(c.file));
+        ASSERT_TRUE(f.Valid()) << c.file;
+        c.edit(f);
+        EXPECT_EQ(c.rc, Decode(f.bytes).rc) << c.what;
+    }
+}
+
+TEST(JpegDecoderTest, EveryPrefixOfAFileStopsCleanly)
+{
+    for (const char* name : {"s420.jpg", "rst-blocks.jpg", "grey.jpg"}) {
+        std::string bytes = JpegFixture(name);
+        ASSERT_FALSE(bytes.empty());
+        int nDecoded = 0;
+        for (size_t n = 0; n < bytes.size(); ++n) {
+            int rc = Decode(bytes.substr(0, n)).rc;
+            EXPECT_TRUE(rc == JPEG_OK || rc == JPEG_NOT_JPEG || rc == JPEG_SYNTAX_ERROR) << name << " " << n;
+            nDecoded += rc == JPEG_OK;
+        }
+        // Past the end of the data the reader supplies 1 bits; the image
+        // holds until the missing part reaches an actual code.
+        EXPECT_GT(nDecoded, 0) << name;
+    }
+}
+
+TEST(JpegDecoderTest, StateIsResetBetweenDecodes)
+{
+    Decoded good = Decode(JpegFixture("s422.jpg"));
+    ASSERT_EQ(JPEG_OK, good.rc);
+    EXPECT_EQ(JPEG_UNSUPPORTED, Decode(JpegFixture("progressive.jpg")).rc);
+    EXPECT_EQ(JPEG_OK, Decode(JpegFixture("grey.jpg")).rc);
+    Decoded again = Decode(JpegFixture("s422.jpg"));
+    EXPECT_TRUE(good.pixels == again.pixels);
+    EXPECT_EQ(nullptr, GetJpegImage());
+    EXPECT_EQ(0u, GetJpegImageSize());
+}
