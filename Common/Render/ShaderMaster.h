@@ -10,7 +10,8 @@
 
 struct tagPROGRAM;
 
-class CShaderMaster {
+// Final: its destructor is not virtual.
+class CShaderMaster final {
 public:
     CShaderMaster();
     ~CShaderMaster();
