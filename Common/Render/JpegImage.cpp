@@ -1,4 +1,5 @@
-// JPEG files into CRawImage: colour, grey and the "_a.jpg" alpha companion.
+// JPEG files into CRawImage (colour, grey and the "_a.jpg" alpha companion)
+// and JPEG textures.
 #include <cstring>
 
 #include "Env.h"
@@ -7,6 +8,7 @@
 #include "Memory.h"
 #include "RawImage.h"
 #include "StringUtil.h"
+#include "Texture.h"
 #include "TexturePath.h"
 
 DWORD bJpegAlphaCompanion = 0;
@@ -110,4 +112,12 @@ bool CRawImage::LoadJpegGrey(const char* szPath)
         memcpy(pPixels, GetJpegImage(), dwSize);
     ResetJpegDecoder();
     return HasPixels();
+}
+
+DWORD LoadJpgTexture(const char* szPath, tagITEXINFO* pTexture)
+{
+    CRawImage image;
+    if (!LoadJpegImage(image, szPath))
+        return 0;
+    return UploadImageTexture(image, pTexture, 4, false);
 }

@@ -1,5 +1,5 @@
-// PNG files into CRawImage through the file layer, and 32-bit images out as
-// RGBA PNG files, with libpng.
+// PNG files into CRawImage through the file layer, 32-bit images out as RGBA
+// PNG files (libpng), and PNG textures.
 #include <png.h>
 
 #include <csetjmp>
@@ -11,6 +11,7 @@
 #include "Memory.h"
 #include "PngImage.h"
 #include "RawImage.h"
+#include "Texture.h"
 
 DWORD bPngPaletteKey = 1;
 DWORD bPngRgbKey = 0;
@@ -211,4 +212,12 @@ int CRawImage::SavePng(const char* szPath) const
     }
     FreeMemory(ppRows);
     return result;
+}
+
+DWORD LoadPngTexture(const char* szPath, tagITEXINFO* pTexture)
+{
+    CRawImage image;
+    if (!image.LoadPng(szPath))
+        return 0;
+    return UploadImageTexture(image, pTexture, 8, bPngKeepCopy != 0);
 }

@@ -59,9 +59,9 @@ TEST_F(BindCacheTest, BindsOnlyWhatTheUnitDoesNotHold)
     EXPECT_EQ(RenderState.dwTextureChanges, 2u);
     RenderState.bForceBind = 0;
 
-    BindTexture(1, nullptr); // null binds White
+    BindTexture(1, nullptr); // null binds White, and the cache says so
     EXPECT_EQ(BoundOnUnit(1), (GLint)white.dwGLName);
-    EXPECT_EQ(RenderState.BoundTextures[1], nullptr);
+    EXPECT_EQ(RenderState.BoundTextures[1], &white);
 
     // Texturing off: every bind is White and nothing is cached.
     RenderState.bTexture = 0;
