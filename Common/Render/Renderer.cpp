@@ -11,6 +11,7 @@
 #include "OnScreenMessage.h"
 #include "RenderCaps.h"
 #include "RenderState.h"
+#include "RenderTarget.h"
 #include "ScreenRect.h"
 #include "Screenshot.h"
 #include "ShaderMaster.h"
@@ -58,6 +59,11 @@ void ClearFrame()
 {
     DWORD w, h;
     GetOutputExtent(w, h);
+    tagITEXINFO* bloom = RenderState.iBloom == 2 ? GetBloomTarget() : nullptr;
+    if (bloom) {
+        w = (DWORD)bloom->iWidth;
+        h = (DWORD)bloom->iHeight;
+    }
     SetViewportScissor(1, 0, 0, (int)w, (int)h);
     const float* c = ShaderValues.vFogColor;
     glClearColor(c[0], c[1], c[2], c[3]);
@@ -71,8 +77,16 @@ void ClearFrame()
     }
 }
 
+// With virtual-scene scaling the whole frame goes into the main target.
+static bool ScalesTheFrame()
+{
+    return (OSEnv.dwDipSwitch & DIPSW_VIRTUAL_SCREEN) != 0;
+}
+
 void BeginFrame(DWORD dwFlags)
 {
+    if (ScalesTheFrame())
+        PushRenderTarget(GetMainTarget());
     float w = (float)OSEnv.dwWidth, h = (float)OSEnv.dwHeight;
     SetScreenRect(w / 2, h / 2, w, h, OSEnv.fAspect);
     tagRENDERSTATE& r = RenderState;
@@ -94,6 +108,8 @@ void BeginScene()
 {
     if (RendererHooks.pfnBeginTextFrame)
         RendererHooks.pfnBeginTextFrame();
+    if (!RenderState.bNoBloom)
+        BeginBloom();
 }
 
 // Moves the fade one frame on and draws it over the whole output. At 3 the
@@ -125,6 +141,8 @@ static void DrawFade()
 
 void EndScene()
 {
+    if (!RenderState.bNoBloom)
+        EndBloom();
     if (RendererHooks.pfnUpdateMessageBox)
         RendererHooks.pfnUpdateMessageBox();
     SetVirtualViewport();
@@ -145,9 +163,29 @@ void EndScene()
         RendererHooks.pfnEndTextFrame();
 }
 
+// The main target stretched over the window's client area.
+static void PresentMainTarget()
+{
+    tagITEXINFO* main = GetMainTarget();
+    PopRenderTarget(main);
+    DWORD w = 0, h = 0;
+    if (!main || !GetClientSize(&w, &h) || !w || !h)
+        return;
+    SetViewportScissor(1, 0, 0, (int)w, (int)h);
+    tagRENDERSTATE saved;
+    BeginOverlayState(&saved);
+    Begin2D(0.0f, (float)w, 0.0f, (float)h);
+    // The target's rows run from the bottom.
+    DrawTexturedRect(main, 0.0f, 0.0f, (float)w, (float)h, 0.0f, 1.0f, 1.0f, 0.0f, 0xFFFFFFFF);
+    End2D();
+    EndOverlayState(&saved);
+}
+
 void PresentFrame()
 {
     QWORD start = GetTickMicros();
+    if (ScalesTheFrame())
+        PresentMainTarget();
     if (pfnDiscardFramebufferEXT) {
         const GLenum depth = GL_DEPTH_EXT;
         pfnDiscardFramebufferEXT(GL_FRAMEBUFFER, 1, &depth);
@@ -175,6 +213,36 @@ static int TargetSide(int iSize, DWORD dwScreen)
         n = p;
     }
     return (int)n;
+}
+
+// A default texture missing from the data is made in memory (one pixel of
+// its colour), so that binding it never finds nothing.
+static tagITEXINFO* LoadDefaultTexture(const char* szName, DWORD dwColor)
+{
+    tagITEXINFO* t = LoadTexture(szName, 0);
+    if (t)
+        return t;
+    t = CreateTexture(GL_RGBA, 1, 1, TEXUSAGE_GENERATED, szName);
+    if (t && !UploadTexture(t, &dwColor, 4, GL_RGBA, 1, 1)) {
+        ReleaseTexture(t);
+        t = nullptr;
+    }
+    if (pLog)
+        pLog->Print(LOG_MESSAGE, "%s is missing: made in memory", szName);
+    return t;
+}
+
+static void LoadDefaultTextures()
+{
+    pDummyTexture = LoadDefaultTexture("Data/Res/Tex/Dummy", 0xFFFFFFFF);
+    pWhiteTexture = LoadDefaultTexture("Data/Res/Tex/White", 0xFFFFFFFF);
+    pRedTexture = LoadDefaultTexture("Data/Res/Tex/Red", 0xFF0000FF);
+}
+
+static void ReleaseDefaultTexture(tagITEXINFO*& pTexture)
+{
+    ReleaseTexture(pTexture);
+    pTexture = nullptr;
 }
 
 int InitRenderer()
@@ -205,6 +273,7 @@ int InitRenderer()
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     ResetMaterialBlock();
+    LoadDefaultTextures();
 
     if (!RendererHooks.pfnInitText || !RendererHooks.pfnInitText("Data/Res/Fnt/Mini"))
         return 0;
@@ -217,6 +286,7 @@ int InitRenderer()
     OSEnv.iRTYSize = TargetSide(OSEnv.iRTYSize, OSEnv.dwHeight);
     if (pLog)
         pLog->Print(LOG_MESSAGE, "Render target dimensions: %dx%d", OSEnv.iRTXSize, OSEnv.iRTYSize);
+    ResetRenderTargetStack();
 
     if (!pShaderMaster)
         pShaderMaster = new CShaderMaster;
@@ -241,6 +311,7 @@ int InitRenderer()
 
 void ShutdownRenderer()
 {
+    DestroyEngineTargets();
     PopLightingStack();
     if (pShaderMaster) {
         pShaderMaster->DeleteShader(pBloomShader);
@@ -251,6 +322,18 @@ void ShutdownRenderer()
     }
     if (RendererHooks.pfnFreeFonts)
         RendererHooks.pfnFreeFonts();
+    ReleaseDefaultTexture(pRedTexture);
+    ReleaseDefaultTexture(pWhiteTexture);
+    ReleaseDefaultTexture(pDummyTexture);
+    // Whatever is left goes too, whatever its count.
+    while (TextureList.pFirst) {
+        tagITEXINFO* t = TextureList.pFirst;
+        t->nRefCount = 1;
+        if (t->dwFramebuffer)
+            DestroyRenderTarget(t);
+        else
+            ReleaseTexture(t);
+    }
     RenderState = tagRENDERSTATE();
 }
 

@@ -4,6 +4,7 @@
 
 #include "Env.h"
 #include "RenderState.h"
+#include "RenderTarget.h"
 #include "ScreenRect.h"
 
 tagVIRTUALSCREEN VirtualScreen;
@@ -56,6 +57,7 @@ void ResizeOutput(DWORD dwWidth, DWORD dwHeight)
     v.dwOutputHeight = dwHeight;
     ComputeOffsets();
     v.fOutputAspect = (float)dwWidth / (float)dwHeight;
+    ResizeMainTarget();
 }
 
 // A pointer's position and press position in scene pixels; its normalised
@@ -180,12 +182,4 @@ void SetScissor(DWORD bOn, int x, int y, int w, int h)
     }
     const tagVIRTUALSCREEN& v = VirtualScreen;
     glScissor(x + v.iOffsetX, y + v.iOffsetY, w, h);
-}
-
-void GrabFrame(int)
-{
-}
-
-void DrawGrabbedFrame(float, DWORD)
-{
 }

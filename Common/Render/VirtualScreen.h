@@ -59,7 +59,3 @@ void SetOutputViewport();
 void SetScissor(DWORD bOn, int x, int y, int w, int h);
 // Viewport and scissor to the rectangle; the scissor test on or off.
 void SetViewportScissor(DWORD bOn, int x, int y, int w, int h);
-
-void GrabFrame(int iCopy);
-// Draws the grabbed frame over the whole screen at depth z, tinted.
-void DrawGrabbedFrame(float z, DWORD dwColor);

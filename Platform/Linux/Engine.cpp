@@ -23,6 +23,7 @@
 #include "Memory.h"
 #include "OSWrap.h"
 #include "RenderState.h"
+#include "RenderTarget.h"
 #include "Renderer.h"
 #include "RendererHooks.h"
 #include "Sequence.h"

@@ -37,3 +37,10 @@ void PresentAppFrame()
 {
     Host.calls += "present ";
 }
+
+bool GetClientSize(DWORD* pdwWidth, DWORD* pdwHeight)
+{
+    *pdwWidth = AppInfo.dwWidth;
+    *pdwHeight = AppInfo.dwHeight;
+    return true;
+}
