@@ -5,6 +5,8 @@
 #include <cstring>
 #include <initializer_list>
 
+#include <GLES2/gl2.h>
+
 #include "App.h"
 #include "Cheats.h"
 #include "Env.h"
@@ -16,6 +18,8 @@
 #include "SceneView.h"
 #include "ShaderPrograms.h"
 #include "StringUtil.h"
+#include "TexFont.h"
+#include "Text.h"
 #include "TextEncoding.h"
 #include "TextLine.h"
 #include "VirtualScreen.h"
@@ -212,6 +216,11 @@ void ResizeScenes(DWORD dwWidth, DWORD dwHeight, float fAspect)
     if (!OSEnv.bInitialized)
         return;
     ChooseResolution(dwWidth, dwHeight, fAspect);
+    ApplySceneSize();
+}
+
+void ApplySceneSize()
+{
     SetVirtualScreen(1, cv.dwWidth, cv.dwHeight, nullptr, 0.0f, 0.0f, 1.0f, 1.0f, 0xffffffff);
     ResizeOutput(AppInfo.dwWidth, AppInfo.dwHeight);
 }
@@ -274,6 +283,7 @@ int ConfigureApp()
     RenderState.fFade = 0.0f;
     RenderState.bLighting = 0;
     bFog = 0;
+    SetFontDefaults(24.0f, 512, 512, 1, OUTLINE_NONE, 0.0f, GL_LINEAR, GL_LINEAR, 0x200000);
     OSEnv.pfnDebugMenuItems = AddCheats;
     SetWindowTitle(AppInfo.szTitle);
     return 1;

@@ -13,6 +13,8 @@ void ReadLanguages();
 const char* ReadCmdFile();
 void ChooseResolution(DWORD dwWidth, DWORD dwHeight, float fAspect);
 void ResizeScenes(DWORD dwWidth, DWORD dwHeight, float fAspect);
+// The game scene becomes the virtual screen and the chosen window size the output.
+void ApplySceneSize();
 void ToggleFullscreen();
 // The text of the key in the current language (the key itself when missing),
 // UTF-8 when bUtf8 is set, else in the language's code page. Valid until the

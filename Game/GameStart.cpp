@@ -1,8 +1,21 @@
-// Stubs until the game's start-up is built.
+// The game's start-up as far as the engine needs it to present frames: the
+// scene size. Save file, tuning, level table and scenes follow with the game.
 #include "GameStart.h"
+
+#include "Env.h"
+#include "GameHooks.h"
+#include "Log.h"
+#include "SceneView.h"
 
 int InitGame()
 {
+    if (pLog) {
+        pLog->Print(LOG_DUMP, "%s built on %s %s", OSEnv.szAppCode, __DATE__, __TIME__);
+        pLog->Print(LOG_MESSAGE, "Game scene: %dx%d", (int)cv.dwWidth, (int)cv.dwHeight);
+    }
+    ApplySceneSize();
+    if (pLog)
+        pLog->Print(LOG_MESSAGE, "Menu scene: %dx%d", (int)cv.dwMenuWidth, (int)cv.dwMenuHeight);
     return 1;
 }
 

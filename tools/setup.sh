@@ -18,7 +18,7 @@ packages=(
   libsquish-dev
   glslang-tools
   imagemagick
-  xvfb xdotool xauth x11-utils
+  xvfb xdotool xauth x11-utils xfonts-base
   libdw-dev lldb
 )
 

@@ -324,7 +324,7 @@ tagTEXGLYPH* GetFontGlyph(tagTEXFONT* font, WORD wCode)
         return MakeWhiteCell(font);
 
     const char16_t chars[2] = {(char16_t)wCode, 0};
-    if (LoadFontGlyphs(font, chars) == 0)
+    if (wCode && LoadFontGlyphs(font, chars) == 0)
         return *(tagTEXGLYPH**)GrowArrayBack(font->pGlyphs);
     // Without a white cell there is nothing to stand in for the char.
     if (GrowArraySize(font->pGlyphs) && GlyphAt(font, 0)->wCode == WHITE_CELL_CODE)

@@ -273,8 +273,10 @@ void FreeFonts()
 {
     for (tagFONTINFO* f = FontList.pFirst; f;) {
         if (--f->iRefs > 0) {
-            // The pool goes away below, and with it whatever the font keeps there.
+            // The pool goes away below, and with it whatever the font keeps
+            // there; a record that outlives the text system owns nothing.
             FreeFontParts(f);
+            FreeTextBatch(f);
             f = f->pNext;
         } else {
             f = DeleteFont(f);

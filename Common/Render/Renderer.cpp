@@ -1,31 +1,267 @@
-// Stub until the renderer is built: starts without GL work and presents the
-// window's buffer so the frame loop runs.
 #include "Renderer.h"
 
+#include <GLES2/gl2.h>
+#include <GLES2/gl2ext.h>
+
+#include "Draw2D.h"
+#include "Env.h"
+#include "Lighting.h"
+#include "Log.h"
+#include "MathLib.h"
+#include "OnScreenMessage.h"
+#include "RenderCaps.h"
+#include "RenderState.h"
+#include "ScreenRect.h"
+#include "Screenshot.h"
+#include "ShaderMaster.h"
+#include "ShaderPrograms.h"
+#include "Texture.h"
+#include "Timer.h"
+#include "VertexBuffer.h"
+#include "VirtualScreen.h"
 #include "Window.h"
+
+tagRENDERERHOOKS RendererHooks;
+QWORD qwPresentMicros;
+
+// Position, normal and texture coordinates: what 3D drawing starts a frame with.
+static constexpr DWORD FRAME_ATTRIBS = VTX_ATTR_POSITION | VTX_ATTR_NORMAL | VTX_ATTR_TEXCOORD0;
+
+void BeginOverlayState(tagRENDERSTATE* pSaved)
+{
+    GetRenderState(pSaved);
+    tagRENDERSTATE overlay = *pSaved;
+    overlay.dwBlendMode = BLEND_ALPHA;
+    overlay.bDepthTest = 0;
+    overlay.bDepthWrite = 0;
+    overlay.dwFrontFace = 0;
+    overlay.bWireframe = 0;
+    overlay.bTexture = 1;
+    SetRenderState(&overlay);
+    SetFog(0);
+}
+
+void EndOverlayState(const tagRENDERSTATE* pSaved)
+{
+    SetRenderState(pSaved);
+    SetFog(bFog);
+}
+
+// Begin2D over the whole output, pixels from its top-left corner.
+static void Begin2DOutput(DWORD& w, DWORD& h)
+{
+    GetOutputExtent(w, h);
+    Begin2D(0.0f, (float)w, 0.0f, (float)h);
+}
+
+void ClearFrame()
+{
+    DWORD w, h;
+    GetOutputExtent(w, h);
+    SetViewportScissor(1, 0, 0, (int)w, (int)h);
+    const float* c = ShaderValues.vFogColor;
+    glClearColor(c[0], c[1], c[2], c[3]);
+    glClearDepthf(1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    const tagVIRTUALSCREEN& v = VirtualScreen;
+    if (RenderState.dwVirtualScreen && v.pBorder) {
+        BindTexture(0, v.pBorder);
+        DrawRectDepth(0.0f, 0.0f, 0.1f, (float)w, (float)h, v.ua, v.va, v.ub, v.vb, v.dwBorderColor,
+                      RECTDEPTH_NO_TEST);
+    }
+}
+
+void BeginFrame(DWORD dwFlags)
+{
+    float w = (float)OSEnv.dwWidth, h = (float)OSEnv.dwHeight;
+    SetScreenRect(w / 2, h / 2, w, h, OSEnv.fAspect);
+    tagRENDERSTATE& r = RenderState;
+    r.dwWorldChanges = r.dwViewChanges = r.dwProjChanges = 0;
+    r.dwTriangles = 0;
+    r.dwTextureChanges = 0;
+    r.dwMaterialChanges = 0;
+    r.dwStateChanges = 0;
+    r.dwLightingChanges = 0;
+    r.dwTextureBytes = 0;
+    EnableVertexAttribs(FRAME_ATTRIBS, 1);
+    if (!(dwFlags & FRAME_NO_CLEAR))
+        ClearFrame();
+    if (r.dwVirtualScreen)
+        SetVirtualViewport();
+}
+
+void BeginScene()
+{
+    if (RendererHooks.pfnBeginTextFrame)
+        RendererHooks.pfnBeginTextFrame();
+}
+
+// Moves the fade one frame on and draws it over the whole output. At 3 the
+// quad is invisible, at 4 opaque black until a fade-in starts.
+static void DrawFade()
+{
+    tagRENDERSTATE& r = RenderState;
+    if (r.dwFadeState == FADE_IN && r.fFade >= 1.0f) {
+        r.fFade = 1.0f;
+        r.dwFadeState = FADE_DONE_IN;
+    } else if (r.dwFadeState == FADE_OUT && r.fFade <= 0.0f) {
+        r.fFade = 0.0f;
+        r.dwFadeState = FADE_DONE_OUT;
+    }
+    SetOutputViewport();
+    tagRENDERSTATE saved;
+    BeginOverlayState(&saved);
+    DWORD w, h;
+    Begin2DOutput(w, h);
+    DWORD alpha = FloatToByte(1.0f - r.fFade);
+    DrawTexturedRect(pWhiteTexture, 0.0f, 0.0f, (float)w, (float)h, 0.0f, 0.0f, 1.0f, 1.0f, alpha << 24);
+    End2D();
+    EndOverlayState(&saved);
+    if (r.dwFadeState == FADE_IN)
+        r.fFade += r.fFadeSpeed * fFI;
+    else if (r.dwFadeState == FADE_OUT)
+        r.fFade -= r.fFadeSpeed * fFI;
+}
+
+void EndScene()
+{
+    if (RendererHooks.pfnUpdateMessageBox)
+        RendererHooks.pfnUpdateMessageBox();
+    SetVirtualViewport();
+    EnableVertexAttribs(VTX_ATTRS_2D, 0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    if (RenderState.dwVirtualScreen) {
+        EndVirtualScreen();
+        SetOutputViewport();
+    }
+    if (RenderState.dwFadeState != FADE_NONE)
+        DrawFade();
+    if (OSEnv.pfnDrawOnScreenMessage)
+        OSEnv.pfnDrawOnScreenMessage();
+    if (RendererHooks.pfnDrawDebugMenu)
+        RendererHooks.pfnDrawDebugMenu();
+    if (RendererHooks.pfnEndTextFrame)
+        RendererHooks.pfnEndTextFrame();
+}
+
+void PresentFrame()
+{
+    QWORD start = GetTickMicros();
+    if (pfnDiscardFramebufferEXT) {
+        const GLenum depth = GL_DEPTH_EXT;
+        pfnDiscardFramebufferEXT(GL_FRAMEBUFFER, 1, &depth);
+    }
+    // Read before the swap: afterwards the back buffer's content is undefined.
+    if (RenderState.bScreenshot) {
+        TakeScreenshot();
+        RenderState.bScreenshot = 0;
+    }
+    PresentAppFrame();
+    qwPresentMicros += GetTickMicros() - start;
+    FrameTimerTick();
+    ++OSEnv.dwFrameCount;
+}
+
+// The render-target size of the engine settings (0: the screen's), raised to
+// powers of two on devices that need them.
+static int TargetSide(int iSize, DWORD dwScreen)
+{
+    DWORD n = iSize > 0 ? (DWORD)iSize : dwScreen;
+    if (!(RenderState.dwCaps & RCAPS_NONPOW2)) {
+        DWORD p = 1;
+        while (p < n && p < 0x80000000u)
+            p <<= 1;
+        n = p;
+    }
+    return (int)n;
+}
 
 int InitRenderer()
 {
+    tagRENDERSTATE& r = RenderState;
+    DetectRenderCaps();
+    if (!(r.dwCaps & RCAPS_HALFFLOAT))
+        r.dwHalfFloatAttribs = 0;
+    if (pLog)
+        pLog->Print(LOG_MESSAGE, r.dwHalfFloatAttribs ? "Using packed vertices padded to %d bytes"
+                                                       : "Using regular vertices padded to %d bytes",
+                    (int)r.dwVertexPadding);
+
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_DEPTH_TEST);
+    glFrontFace(r.dwFrontFace ? r.dwFrontFace : GL_CW);
+    glCullFace(GL_BACK);
+    glEnable(GL_CULL_FACE);
+    if (!r.bAlphaTest)
+        r.bAlphaTestOn = 0;
+    UpdateAlphaReference();
+    EnableVertexAttribs(FRAME_ATTRIBS, 1);
+    if (AppInfo.dwColorBits == 16)
+        glEnable(GL_DITHER);
+    else
+        glDisable(GL_DITHER);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    ResetMaterialBlock();
+
+    if (!RendererHooks.pfnInitText || !RendererHooks.pfnInitText("Data/Res/Fnt/Mini"))
+        return 0;
+    if (RendererHooks.pfnSetMessageBoxDefaults)
+        RendererHooks.pfnSetMessageBoxDefaults();
+
+    OSEnv.dwRTFormat = GL_RGB;
+    OSEnv.dwShadowRTFormat = GL_RGB;
+    OSEnv.iRTXSize = TargetSide(OSEnv.iRTXSize, OSEnv.dwWidth);
+    OSEnv.iRTYSize = TargetSide(OSEnv.iRTYSize, OSEnv.dwHeight);
+    if (pLog)
+        pLog->Print(LOG_MESSAGE, "Render target dimensions: %dx%d", OSEnv.iRTXSize, OSEnv.iRTYSize);
+
+    if (!pShaderMaster)
+        pShaderMaster = new CShaderMaster;
+    if (pShaderMaster)
+        pShaderMaster->Init();
+    SetDefaultLight(0);
+    SetMaterial(nullptr);
+
+    if (r.dwCaps & RCAPS_ANISOTROPY) {
+        OSEnv.bAnisotropy = 1;
+        OSEnv.iAnisotropy = GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT;
+    } else {
+        OSEnv.bAnisotropy = 0;
+    }
+
+    OSEnv.dwFrameCount = 0;
+    SetVirtualScreen(0, OSEnv.dwWidth, OSEnv.dwHeight, nullptr, 0.0f, 0.0f, 1.0f, 1.0f, 0xffffffff);
+    Rect2D = {0.0f, (float)OSEnv.dwHeight, (float)OSEnv.dwWidth, 0.0f};
+    ResetFrameTimer();
     return 1;
 }
 
 void ShutdownRenderer()
 {
+    PopLightingStack();
+    if (pShaderMaster) {
+        pShaderMaster->DeleteShader(pBloomShader);
+        pBloomShader = nullptr;
+        pShaderMaster->Shutdown();
+        delete pShaderMaster;
+        pShaderMaster = nullptr;
+    }
+    if (RendererHooks.pfnFreeFonts)
+        RendererHooks.pfnFreeFonts();
+    RenderState = tagRENDERSTATE();
 }
 
-void BeginFrame(DWORD)
+void PresentBlankFrames(DWORD dwFlags)
 {
-}
-
-void BeginScene()
-{
-}
-
-void EndScene()
-{
-}
-
-void PresentFrame()
-{
-    PresentAppFrame();
+    SetFog(0);
+    for (int i = 0; i < 2; ++i) {
+        BeginFrame(dwFlags);
+        BeginScene();
+        EndScene();
+        PresentFrame();
+    }
+    SetFog(bFog);
 }

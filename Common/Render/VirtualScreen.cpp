@@ -116,16 +116,28 @@ void SetViewportScissor(DWORD bOn, int x, int y, int w, int h)
         glDisable(GL_SCISSOR_TEST);
 }
 
+void GetOutputExtent(DWORD& dwWidth, DWORD& dwHeight)
+{
+    const tagVIRTUALSCREEN& v = VirtualScreen;
+    dwWidth = v.bOutputSet ? v.dwOutputWidth : OSEnv.dwWidth;
+    dwHeight = v.bOutputSet ? v.dwOutputHeight : OSEnv.dwHeight;
+}
+
 void SetVirtualViewport()
 {
     const tagVIRTUALSCREEN& v = VirtualScreen;
+    if (!v.dwWidth || !v.dwHeight) {
+        SetOutputViewport(); // no scene size yet: the scene is the output
+        return;
+    }
     SetViewportScissor(1, v.iOffsetX, v.iOffsetY, (int)v.dwWidth, (int)v.dwHeight);
 }
 
 void SetOutputViewport()
 {
-    const tagVIRTUALSCREEN& v = VirtualScreen;
-    SetViewportScissor(1, 0, 0, (int)v.dwOutputWidth, (int)v.dwOutputHeight);
+    DWORD w, h;
+    GetOutputExtent(w, h);
+    SetViewportScissor(1, 0, 0, (int)w, (int)h);
 }
 
 void ReenterVirtualScreen()

@@ -47,6 +47,8 @@ void GetVirtualScreenOffset(int& x, int& y);
 // The output size while entered, else the screen size.
 void GetOutputSize(DWORD& dwWidth, DWORD& dwHeight);
 void GetScreenSize(DWORD& dwWidth, DWORD& dwHeight);
+// The real drawing area: the output once the virtual screen has one, else the screen.
+void GetOutputExtent(DWORD& dwWidth, DWORD& dwHeight);
 
 // Viewport and scissor (scissor test on) to the scene rectangle inside the output.
 void SetVirtualViewport();

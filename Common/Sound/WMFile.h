@@ -7,6 +7,11 @@ public:
     explicit CWMFile(int iIndex) : m_iIndex(iIndex) {}
     ~CWMFile() {}
     void Mute(int) {}
+    // Videos: nothing opens until media is built.
+    int OpenVideo(const char*, int, int, int, int) { return 0; }
+    void CloseVideo() {}
+    // 0 once the video has ended (or none is open).
+    int Poll(int) { return 0; }
 
 private:
     int m_iIndex;

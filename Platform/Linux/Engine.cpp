@@ -24,6 +24,7 @@
 #include "OSWrap.h"
 #include "RenderState.h"
 #include "Renderer.h"
+#include "RendererHooks.h"
 #include "Sequence.h"
 #include "Sky.h"
 #include "SoundManager.h"
@@ -158,6 +159,7 @@ void InitEngine()
     pSky = new CSky;
     pTerrain = new CTerrain;
 
+    InstallRendererHooks();
     InitRendererDefaults();
 
     ConfigureApp();

@@ -351,8 +351,8 @@ void WriteMiniDump(const tagCRASHINFO* pInfo)
     CProcessMaps& maps = CrashProcessMaps();
     maps.Read();
     CDumpFile file(fd);
-    DWORD dirRva = file.Reserve(sizeof(tagMDHEADER));
-    dirRva = file.Reserve(kStreams * sizeof(tagMDDIRECTORY));
+    file.Reserve(sizeof(tagMDHEADER)); // at offset 0
+    DWORD dirRva = file.Reserve(kStreams * sizeof(tagMDDIRECTORY));
     tagMDDIRECTORY dir[kStreams] = {};
     int nDir = 0;
     auto addStream = [&](DWORD type, DWORD rva, DWORD size) {

@@ -11,6 +11,7 @@
 #include "RenderState.h"
 #include "ShaderPrograms.h"
 #include "StringUtil.h"
+#include "Text.h"
 #include "VirtualScreen.h"
 
 namespace {
@@ -372,6 +373,11 @@ TEST_F(ConfigureTest, TunesTheEngineForTheProduct)
     EXPECT_EQ(bFog, 0u);
     EXPECT_NE(OSEnv.pfnDebugMenuItems, nullptr);
     EXPECT_EQ(Host.calls, "title=Hidden Things ");
+    EXPECT_EQ(FontDefaults.fBaseSize, 24.0f);
+    EXPECT_EQ(FontDefaults.dwAtlasWidth, 512u);
+    EXPECT_EQ(FontDefaults.dwAtlasHeight, 512u);
+    EXPECT_EQ(FontDefaults.dwAtlasDepth, 1u);
+    EXPECT_EQ(FontDefaults.dwPoolSize, 0x200000u);
 }
 
 TEST_F(ConfigureTest, FrameLimitAndBloomByPlatformAndCores)

@@ -32,3 +32,8 @@ void SetWindowTitle(const char* szTitle)
 {
     Host.calls += std::string("title=") + szTitle + " ";
 }
+
+void PresentAppFrame()
+{
+    Host.calls += "present ";
+}

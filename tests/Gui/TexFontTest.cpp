@@ -141,6 +141,8 @@ TEST_F(TexFontTest, GlyphBitmapLiesInItsRegionWithAFreeColumnAndRow)
     // Asked again, the same glyph without a new load.
     EXPECT_EQ(GetFontGlyph(f.font, 'W'), w);
     EXPECT_EQ(f.Glyphs(), 2u);
+    // Code 0 ends a text; it has no glyph of its own.
+    EXPECT_EQ(GetFontGlyph(f.font, 0), f.At(0));
     // A space has no bitmap but an advance.
     tagTEXGLYPH* space = GetFontGlyph(f.font, ' ');
     ASSERT_NE(space, nullptr);

@@ -4,68 +4,19 @@
 #include <cstring>
 #include <string>
 
-#include "FontFixture.h"
 #include "GrowArray.h"
 #include "MemoryPool.h"
 #include "StringUtil.h"
 #include "TexAtlas.h"
 #include "TexFont.h"
 #include "Text.h"
+#include "TextFixture.h"
 #include "TextHeap.h"
 #include "TextShape.h"
 
 namespace {
 
-constexpr const char* kMini = "Data/Res/Fnt/Mini";
-
-class TextTest : public FontFixture {
-protected:
-    void SetUp() override
-    {
-        FontFixture::SetUp();
-        savedDefaults = FontDefaults;
-        savedHeight = OSEnv.dwHeight;
-        savedDebug = OSEnv.bDebug;
-        StrCopy(savedLang, OSEnv.szLangCode);
-        OSEnv.dwHeight = 640;
-        OSEnv.bDebug = 0;
-        StrCopy(OSEnv.szLangCode, "en");
-    }
-
-    void TearDown() override
-    {
-        FreeFonts();
-        FontList.RemoveAll(); // records that kept references
-        bKerningEnabled = 0;
-        FontDefaults = savedDefaults;
-        OSEnv.dwHeight = savedHeight;
-        OSEnv.bDebug = savedDebug;
-        StrCopy(OSEnv.szLangCode, savedLang);
-        FontFixture::TearDown();
-    }
-
-    // The demo font copied into the temporary tree under another name.
-    void CopyFont(const std::string& rel)
-    {
-        static const std::string ttf =
-            ReadWholeFile(std::string(getenv("KEVA_SOURCE_DIR")) + "/TBKN/Droid/assets/" + kMiniTtf);
-        ASSERT_FALSE(ttf.empty());
-        ASSERT_TRUE(tmp.Write(rel, ttf));
-    }
-
-    float Advance(char16_t c) { return GetFontGlyph(pCurFont->pFont, c)->fAdvanceX * pCurFont->fScale; }
-
-    float Width(const char* text)
-    {
-        float size[2];
-        MeasureText(text, size, false);
-        return size[0];
-    }
-
-    tagFONTDEFAULTS savedDefaults;
-    DWORD savedHeight = 0, savedDebug = 0;
-    char savedLang[16] = {};
-};
+using TextTest = TextFixture;
 
 TEST_F(TextTest, DefaultsAsTheEngineStarts)
 {
@@ -246,6 +197,7 @@ TEST_F(TextTest, FreeFontsLeavesSurvivorsWithoutPoolMemory)
     EXPECT_EQ(extra->iRefs, 1);
     EXPECT_EQ(extra->pAtlas, nullptr);
     EXPECT_EQ(extra->pFont, nullptr);
+    EXPECT_EQ(extra->pBatch, nullptr);
 
     // Such a font draws and measures nothing.
     SelectFont(extra);
@@ -292,11 +244,11 @@ TEST_F(TextTest, ReloadFontsTakesTheLanguageFile)
     EXPECT_NE(LogText().find("Reloading fonts..."), std::string::npos);
 }
 
-class MeasureTextTest : public TextTest {
+class MeasureTextTest : public TextFixture {
 protected:
     void SetUp() override
     {
-        TextTest::SetUp();
+        TextFixture::SetUp();
         ASSERT_TRUE(InitText(kMini));
         M = pCurFont->pFont;
     }

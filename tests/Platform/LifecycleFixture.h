@@ -28,6 +28,13 @@ protected:
         SaveEnv("XDG_DATA_HOME", nullptr);
         SaveEnv("TMPDIR", tmp.File("tmp").c_str());
         tmp.MakeDir("tmp");
+        // The renderer does not start without its default font: the demo
+        // data's, found in the local folder whatever the current folder is.
+        const char* source = getenv("KEVA_SOURCE_DIR");
+        std::string font = ReadWholeFile(std::string(source ? source : "../../..") +
+                                         "/TBKN/Droid/assets/Data/Res/Fnt/Mini.ttf");
+        ASSERT_FALSE(font.empty()) << "the demo font";
+        ASSERT_TRUE(tmp.Write("home/.local/share/PLX/TBKN/Data/Res/Fnt/Mini.ttf", font));
         pBackend = &backend;
         pApp = &app;
         pShell = &app;

@@ -9,6 +9,7 @@
 #include "LifecycleFixture.h"
 #include "Log.h"
 #include "Memory.h"
+#include "RenderState.h"
 #include "StringUtil.h"
 #include "SoundManager.h"
 #include "Timer.h"
@@ -146,6 +147,7 @@ TEST_F(Lifecycle, FatalErrorWithoutAModalBoxIsTheOnScreenMessage)
 TEST_F(Lifecycle, PauseAndResume)
 {
     StartEngine();
+    OSEnv.pfnUpdate = nullptr; // the engine's side only: no game answers the pause
     struct Case {
         DWORD state;
         bool noPause;
@@ -410,4 +412,16 @@ TEST_F(Lifecycle, LocalFolderNamesTheSevenCharacterAppCode)
     BuildLocalDir();
     EXPECT_STREQ(OSEnv.szAppCode, "TBKNLON");
     EXPECT_EQ(std::string(OSEnv.szLocalDir), tmp.File("home/.local/share/PLX/TBKNLON/"));
+}
+
+TEST_F(Lifecycle, EngineSettingsSetTheRenderersTextureSwitches)
+{
+    ASSERT_TRUE(tmp.Write("home/.local/share/PLX/TBKN/TBKN.cfg.txt",
+                          "[Config]\r\nDisableDXT=1\r\nDisableETC=1\r\nForcePOW2=1\r\n"));
+    StartEngine();
+    EXPECT_EQ(RenderState.bDisableDXT, 1u);
+    EXPECT_EQ(RenderState.bDisablePVR, 0u);
+    EXPECT_EQ(RenderState.bDisableATC, 0u);
+    EXPECT_EQ(RenderState.bDisableETC, 1u);
+    EXPECT_EQ(RenderState.bForcePOW2, 1u);
 }

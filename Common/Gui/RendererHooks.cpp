@@ -1,0 +1,12 @@
+#include "RendererHooks.h"
+
+#include "Renderer.h"
+#include "Text.h"
+
+void InstallRendererHooks()
+{
+    RendererHooks.pfnInitText = InitText;
+    RendererHooks.pfnFreeFonts = FreeFonts;
+    RendererHooks.pfnBeginTextFrame = ResetTextBatches;
+    RendererHooks.pfnEndTextFrame = EndTextFrame;
+}
