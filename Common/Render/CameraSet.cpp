@@ -185,6 +185,9 @@ void CCameraSet::ApplyCamera()
         MakeLookAt(View, c.vEye, c.vTarget, c.vUp, c.fRoll);
         SetViewMatrix(View);
     }
+    // A field of view outside (0, pi) is no view: the previous projection stands.
+    if (!(c.fFov > 0.0f && c.fFov < MATH_PI))
+        return;
     tagMATRIX Projection;
     MakePerspective(Projection, c.fNear, c.fFar, c.fFov, OSEnv.fAspect);
     SetProjectionMatrix(Projection);

@@ -52,3 +52,8 @@ static_assert(sizeof(tagPROGRAM) == PROGRAM_WORDS * 4, "tagPROGRAM is 97 words")
 // The word at an index of the record (0 the program, 1 "vFeatures" ...);
 // -1 outside the record.
 int ProgramWord(const tagPROGRAM& prog, int iIndex);
+// Writes the word at an index; nothing outside the record.
+void SetProgramWord(tagPROGRAM& prog, int iIndex, int iValue);
+// Deletes the record's GL program (with the shaders attached to it) and
+// leaves program 0; the locations stay.
+void DeleteProgram(tagPROGRAM& prog);

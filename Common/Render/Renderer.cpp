@@ -5,6 +5,7 @@
 
 #include "Draw2D.h"
 #include "Env.h"
+#include "Lighting.h"
 #include "Log.h"
 #include "MathLib.h"
 #include "OnScreenMessage.h"
@@ -12,6 +13,7 @@
 #include "RenderState.h"
 #include "ScreenRect.h"
 #include "Screenshot.h"
+#include "ShaderMaster.h"
 #include "ShaderPrograms.h"
 #include "Texture.h"
 #include "Timer.h"
@@ -202,6 +204,7 @@ int InitRenderer()
         glDisable(GL_DITHER);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    ResetMaterialBlock();
 
     if (!RendererHooks.pfnInitText || !RendererHooks.pfnInitText("Data/Res/Fnt/Mini"))
         return 0;
@@ -214,6 +217,13 @@ int InitRenderer()
     OSEnv.iRTYSize = TargetSide(OSEnv.iRTYSize, OSEnv.dwHeight);
     if (pLog)
         pLog->Print(LOG_MESSAGE, "Render target dimensions: %dx%d", OSEnv.iRTXSize, OSEnv.iRTYSize);
+
+    if (!pShaderMaster)
+        pShaderMaster = new CShaderMaster;
+    if (pShaderMaster)
+        pShaderMaster->Init();
+    SetDefaultLight(0);
+    SetMaterial(nullptr);
 
     if (r.dwCaps & RCAPS_ANISOTROPY) {
         OSEnv.bAnisotropy = 1;
@@ -231,6 +241,14 @@ int InitRenderer()
 
 void ShutdownRenderer()
 {
+    PopLightingStack();
+    if (pShaderMaster) {
+        pShaderMaster->DeleteShader(pBloomShader);
+        pBloomShader = nullptr;
+        pShaderMaster->Shutdown();
+        delete pShaderMaster;
+        pShaderMaster = nullptr;
+    }
     if (RendererHooks.pfnFreeFonts)
         RendererHooks.pfnFreeFonts();
     RenderState = tagRENDERSTATE();

@@ -118,7 +118,7 @@ TEST_F(CameraSetTest, ApplyCameraDerivesYawPitchAndSetsViewAndProjection)
     EXPECT_NEAR(GetVec3Length(pCamera->vUp), 1.0f, 1e-5f);
 }
 
-TEST_F(CameraSetTest, AnEyeOnItsTargetKeepsThePreviousView)
+TEST_F(CameraSetTest, AnEyeOnItsTargetOrANoAngleViewKeepsThePreviousView)
 {
     cams->ApplyCamera();
     tagMATRIX view = ViewMatrix;
@@ -131,6 +131,15 @@ TEST_F(CameraSetTest, AnEyeOnItsTargetKeepsThePreviousView)
     ExpectVec4Near(pCamera->vDirection, dir);
     for (float v : ViewMatrix.m)
         EXPECT_FALSE(std::isnan(v));
+
+    // A field of view set from outside to no angle of a view keeps the projection.
+    tagMATRIX proj = ProjectionMatrix;
+    for (float fov : {0.0f, kPi, 4.0f, -1.0f}) {
+        pCamera->vEye = {0, 0, -5, 1};
+        pCamera->fFov = fov;
+        cams->ApplyCamera();
+        ExpectMatrixNear(ProjectionMatrix, proj);
+    }
 }
 
 TEST_F(CameraSetTest, LoadConfigReadsCamerasSpringsAndTheActiveRecord)

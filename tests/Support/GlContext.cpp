@@ -134,3 +134,26 @@ void* GlContext::GetProc(const char* szName)
 {
     return (void*)eglGetProcAddress(szName);
 }
+
+// Leak checking in GL test programs. The sanitizer runtime of this compiler
+// misreads the dynamic TLS blocks that Mesa's dlopen'ed driver leaves and can
+// crash while scanning them at exit, so thread-local storage is not scanned
+// as a root. What the loader and Mesa then seem to leak is theirs, not ours.
+extern "C" const char* __lsan_default_options()
+{
+    return "use_tls=0";
+}
+
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:add_to_global_resize\n"
+           "leak:_dl_\n"
+           "leak:_dlerror_run\n"
+           "leak:libEGL_mesa\n"
+           "leak:libGLESv2\n"
+           "leak:libGLdispatch\n"
+           "leak:libgallium\n"
+           "leak:swrast_dri\n"
+           "leak:libLLVM\n"
+           "leak:libglapi\n";
+}
