@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "GlContext.h"
-#include "GlProgram.h"
 #include "Lighting.h"
 #include "Program.h"
 #include "RenderState.h"
+#include "ShaderMaster.h"
 #include "ShaderPrograms.h"
 #include "TexAtlas.h"
 #include "TextFixture.h"
@@ -22,8 +22,6 @@
 
 namespace {
 
-static_assert(VTX_LOC_POSITION == 0 && VTX_LOC_COLOR0 == 2 && VTX_LOC_TEXCOORD0 == 3, "LinkGlProgram's locations");
-
 constexpr int W = 256, H = 128;
 constexpr DWORD RED = 0xFF0000FF, GREEN = 0xFF00FF00, BLUE = 0xFFFF0000;
 
@@ -31,28 +29,6 @@ struct Box {
     int left = W, top = H, right = -1, bottom = -1; // inclusive, y down
     bool Empty() const { return right < left; }
 };
-
-// The game's sprite shaders from the demo data, linked the way the renderer
-// links its programs (fixed attribute locations).
-bool LinkSpriteProgram(const std::string& shaderDir)
-{
-    std::string vs = ReadWholeFile(shaderDir + "SpriteVS.gl"), ps = ReadWholeFile(shaderDir + "SpritePS.gl");
-    if (vs.empty() || ps.empty())
-        return false;
-    GLuint prog = LinkGlProgram(vs.c_str(), ps.c_str());
-    if (!prog)
-        return false;
-    std::memset(&SpriteProgram, 0xFF, sizeof SpriteProgram);
-    SpriteProgram.dwProgram = prog;
-    SpriteProgram.iWorldView = glGetUniformLocation(prog, "mWorldView");
-    SpriteProgram.iProjection = glGetUniformLocation(prog, "mProjection");
-    SpriteProgram.iLightCtrl = glGetUniformLocation(prog, "LightCtrl");
-    SpriteProgram.iDiffuseMap = glGetUniformLocation(prog, "sDiffuse");
-    glUseProgram(prog);
-    glUniform1i(SpriteProgram.iDiffuseMap, 0);
-    glUseProgram(0);
-    return true;
-}
 
 class TextPixelTest : public TextFixture {
 protected:
@@ -76,7 +52,9 @@ protected:
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glFrontFace(GL_CW);
         glEnable(GL_CULL_FACE);
-        ASSERT_TRUE(LinkSpriteProgram(std::string(getenv("KEVA_SOURCE_DIR")) + "/TBKN/Droid/assets/Data/Shaders/"));
+        // The engine's sprite program from the demo data's shader sources.
+        std::memset(&SpriteProgram, 0, sizeof SpriteProgram);
+        ASSERT_TRUE(CShaderMaster::LinkProgram(&SpriteProgram, kSpriteVS, kSpritePS, "#define _VSL")) << LogText();
         Clear();
     }
 
@@ -84,7 +62,7 @@ protected:
     {
         if (gl && gl->Ok()) {
             FreeFonts(); // the atlas textures go while the context lives
-            if (SpriteProgram.dwProgram != (DWORD)-1 && SpriteProgram.dwProgram)
+            if (SpriteProgram.dwProgram)
                 glDeleteProgram(SpriteProgram.dwProgram);
         }
         std::memset(&SpriteProgram, 0, sizeof SpriteProgram);

@@ -6,7 +6,6 @@
 
 #include "Draw2D.h"
 #include "Env.h"
-#include "GlProgram.h"
 #include "Lighting.h"
 #include "RenderMatrices.h"
 #include "RenderState.h"
@@ -48,6 +47,21 @@ void main()
 }
 )";
 
+GLuint Compile(GLenum type, const char* src)
+{
+    GLuint s = glCreateShader(type);
+    glShaderSource(s, 1, &src, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        ADD_FAILURE() << "shader: " << log;
+    }
+    return s;
+}
+
 } // namespace
 
 tagPROGRAM LinkTestProgram()
@@ -55,9 +69,24 @@ tagPROGRAM LinkTestProgram()
     tagPROGRAM p;
     std::memset(&p, 0xFF, sizeof p); // every location -1
     p.dwProgram = 0;
-    GLuint prog = LinkGlProgram(kVertexShader, kFragmentShader);
-    if (!prog)
+    GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader);
+    GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader);
+    GLuint prog = glCreateProgram();
+    glAttachShader(prog, vs);
+    glAttachShader(prog, fs);
+    glBindAttribLocation(prog, VTX_LOC_POSITION, "vPosition");
+    glBindAttribLocation(prog, VTX_LOC_COLOR0, "vColor0");
+    glBindAttribLocation(prog, VTX_LOC_TEXCOORD0, "vTexCoord0");
+    glLinkProgram(prog);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(prog, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        ADD_FAILURE() << "program did not link";
+        glDeleteProgram(prog);
         return p;
+    }
     p.dwProgram = prog;
     p.iWorldView = glGetUniformLocation(prog, "mWorldView");
     p.iProjection = glGetUniformLocation(prog, "mProjection");
