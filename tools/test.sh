@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds everything twice (normal and with AddressSanitizer
-# + UBSan) and runs every test in both builds.
+# + UBSan), runs every test in both builds, then fuzzes the image decoders for
+# a short while.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 bash "$top/tools/setup.sh"
@@ -15,4 +16,8 @@ for type in RelWithDebInfo Sanitize; do
     status=1
   fi
 done
+# Bounded fuzzing of the image decoders (clang, sanitizers).
+if ! bash "$top/tools/fuzz.sh" 30; then
+  status=1
+fi
 exit $status

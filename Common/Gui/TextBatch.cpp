@@ -7,6 +7,7 @@
 #include "RenderMatrices.h"
 #include "RenderState.h"
 #include "ShaderPrograms.h"
+#include "StringUtil.h"
 #include "TexAtlas.h"
 #include "Text.h"
 #include "Texture.h"
@@ -53,9 +54,21 @@ tagPARTICLEVERTEX* GetTextBatchVertices(tagFONTINFO* font)
     return font && font->pBatch ? (tagPARTICLEVERTEX*)font->pBatch->pVertices : nullptr;
 }
 
-void NameAtlasTexture(tagFONTINFO*) {}
+void NameAtlasTexture(tagFONTINFO* font)
+{
+    if (!font->pAtlas || !font->pAtlas->pTexture)
+        return;
+    char szName[sizeof(font->szName) + 16];
+    StrFormat(szName, sizeof szName, "%s%d", font->szName, (int)font->fSize);
+    SetTextureName(font->pAtlas->pTexture, szName);
+}
 
-void SetAtlasFilters(tagFONTINFO*, float) {}
+void SetAtlasFilters(tagFONTINFO* font, float fScale)
+{
+    tagITEXINFO* texture = font->pAtlas ? font->pAtlas->pTexture : nullptr;
+    SetTextureParameter(texture, GL_TEXTURE_MIN_FILTER, fScale == 1 ? (int)FontDefaults.dwMinFilter : GL_LINEAR);
+    SetTextureParameter(texture, GL_TEXTURE_MAG_FILTER, fScale == 1 ? (int)FontDefaults.dwMagFilter : GL_LINEAR);
+}
 
 void FlushTextBatch(tagFONTINFO* font)
 {

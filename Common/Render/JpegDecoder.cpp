@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "Memory.h"
 #include "RawImage.h"
@@ -518,116 +519,255 @@ int DecodeScan(tagJPEGCONTEXT& j)
 }
 
 // ---- upsampling and colour ---------------------------------------------------------
+// A subsampled component is doubled horizontally until it is as wide as the
+// image, then vertically until it is as high. The doubling filter, with
+// c(x) = (x + 64) >> 7 clamped, on a line s0 .. s(n-1) and its last samples
+// t1, t2, t3 (last first):
+//   outputs 0, 1, 2:        c(139 s0 - 11 s1), c(104 s0 + 27 s1 - 3 s2), c(28 s0 + 109 s1 - 9 s2)
+//   outputs 2i + 3, 2i + 4: c(-9 s(i) + 111 s(i+1) + 29 s(i+2) - 3 s(i+3)) and the mirror taps
+//   last three outputs:     c(28 t1 + 109 t2 - 9 t3), c(104 t1 + 27 t2 - 3 t3), c(139 t1 - 11 t2)
+// Horizontally the first doubling takes t1 .. t3 from the end of the stored
+// row, which reaches to the MCU edge. The rows are made on demand while the
+// colour conversion walks down the image, so no doubled plane is stored:
+// each vertical level keeps the last four rows it made.
 
-inline BYTE Cf(int x)
+// The filters' sums lie in [-3060, 35700]: offset by 24 x 128 and the
+// rounding 64 they fit 16 unsigned bits exactly, so c() of a sum is
+// Cf16(sum + 3136) computed modulo 2^16, which vectorises in 16-bit lanes.
+constexpr int FILTER_BIAS = 24 * 128 + 64;
+
+inline BYTE Cf16(unsigned t)
 {
-    return Clip((x + 64) >> 7);
+    int v = (int)((t & 0xFFFF) >> 7) - 24;
+    return (BYTE)(v < 0 ? 0 : (v > 255 ? 255 : v));
 }
 
-// Doubles one line of n >= 3 samples (step apart) into 2n outputs, the last
-// three taken from t (the line's last sample) backwards.
-bool UpsampleH(tagJPEGCOMPONENT& c)
+inline uint16_t Taps(uint16_t ka, int a, uint16_t kb, int b, uint16_t kc, int c, uint16_t kd, int d)
 {
-    const int w = c.iWidth, xmax = w - 3;
-    BYTE* out = (BYTE*)AllocMemory((size_t)w * 2 * c.iHeight);
-    if (!out)
-        return false;
-    const BYTE* lin = c.pPixels;
-    BYTE* lout = out;
-    for (int y = 0; y < c.iHeight; ++y) {
-        lout[0] = Cf(139 * lin[0] - 11 * lin[1]);
-        lout[1] = Cf(104 * lin[0] + 27 * lin[1] - 3 * lin[2]);
-        lout[2] = Cf(28 * lin[0] + 109 * lin[1] - 9 * lin[2]);
-        for (int x = 0; x < xmax; ++x) {
-            lout[2 * x + 3] = Cf(-9 * lin[x] + 111 * lin[x + 1] + 29 * lin[x + 2] - 3 * lin[x + 3]);
-            lout[2 * x + 4] = Cf(-3 * lin[x] + 29 * lin[x + 1] + 111 * lin[x + 2] - 9 * lin[x + 3]);
+    return (uint16_t)(ka * a + kb * b + kc * c + kd * d + FILTER_BIAS);
+}
+
+// Chunks of a length the compiler knows let it vectorise at -O2.
+constexpr int CHUNK = 16;
+
+// Doubles n >= 3 samples into 2n; 'end' is one past the line's last sample.
+void DoubleLine(const BYTE* __restrict in, int n, const BYTE* end, BYTE* __restrict out)
+{
+    out[0] = Cf16(Taps(139, in[0], (uint16_t)-11, in[1], 0, 0, 0, 0));
+    out[1] = Cf16(Taps(104, in[0], 27, in[1], (uint16_t)-3, in[2], 0, 0));
+    out[2] = Cf16(Taps(28, in[0], 109, in[1], (uint16_t)-9, in[2], 0, 0));
+    const uint16_t m9 = (uint16_t)-9, m3 = (uint16_t)-3;
+    int x = 0;
+    for (; x + CHUNK + 3 <= n; x += CHUNK) {
+        BYTE odd[CHUNK], even[CHUNK];
+        for (int k = 0; k < CHUNK; ++k) {
+            const BYTE* p = in + x + k;
+            odd[k] = Cf16(Taps(m9, p[0], 111, p[1], 29, p[2], m3, p[3]));
+            even[k] = Cf16(Taps(m3, p[0], 29, p[1], 111, p[2], m9, p[3]));
         }
-        // The line end is the end of the stored row, which reaches to the MCU edge.
-        lin += c.iStride;
-        lout += (size_t)w * 2;
-        lout[-3] = Cf(28 * lin[-1] + 109 * lin[-2] - 9 * lin[-3]);
-        lout[-2] = Cf(104 * lin[-1] + 27 * lin[-2] - 3 * lin[-3]);
-        lout[-1] = Cf(139 * lin[-1] - 11 * lin[-2]);
+        BYTE* o = out + 2 * x + 3;
+        for (int k = 0; k < CHUNK; ++k) {
+            o[2 * k] = odd[k];
+            o[2 * k + 1] = even[k];
+        }
     }
-    FreeMemory(c.pPixels);
-    c.pPixels = out;
-    c.iWidth *= 2;
-    c.iStride = c.iWidth;
+    for (; x + 3 < n; ++x) {
+        const BYTE* p = in + x;
+        out[2 * x + 3] = Cf16(Taps(m9, p[0], 111, p[1], 29, p[2], m3, p[3]));
+        out[2 * x + 4] = Cf16(Taps(m3, p[0], 29, p[1], 111, p[2], m9, p[3]));
+    }
+    out += 2 * n;
+    out[-3] = Cf16(Taps(28, end[-1], 109, end[-2], (uint16_t)-9, end[-3], 0, 0));
+    out[-2] = Cf16(Taps(104, end[-1], 27, end[-2], (uint16_t)-3, end[-3], 0, 0));
+    out[-1] = Cf16(Taps(139, end[-1], (uint16_t)-11, end[-2], 0, 0, 0, 0));
+}
+
+// out[x] = c(ka a[x] + kb b[x] + kc c[x] + kd d[x]).
+void FilterRows(BYTE* __restrict out, int w, const BYTE* __restrict a, int ka, const BYTE* __restrict b, int kb,
+                const BYTE* __restrict c, int kc, const BYTE* __restrict d, int kd)
+{
+    const uint16_t ua = (uint16_t)ka, ub = (uint16_t)kb, uc = (uint16_t)kc, ud = (uint16_t)kd;
+    int x = 0;
+    for (; x + CHUNK <= w; x += CHUNK)
+        for (int k = 0; k < CHUNK; ++k)
+            out[x + k] = Cf16(Taps(ua, a[x + k], ub, b[x + k], uc, c[x + k], ud, d[x + k]));
+    for (; x < w; ++x)
+        out[x] = Cf16(Taps(ua, a[x], ub, b[x], uc, c[x], ud, d[x]));
+}
+
+constexpr int MAX_DOUBLINGS = 4; // sampling factors are at most 8 apart
+
+// Rows of one component at the image's size.
+struct tagROWSOURCE {
+    const BYTE* pPlane;
+    int iPlaneWidth, iPlaneHeight, iStride;
+    int nH, nV;       // doublings across and down
+    int iWidth;       // after the horizontal doublings
+    BYTE* pLine[2];   // ping-pong lines of the horizontal doublings
+    BYTE* pRing[MAX_DOUBLINGS + 1]; // four rows per level; level 0 = rows doubled across
+    int iRingRow[MAX_DOUBLINGS + 1][4];
+};
+
+const BYTE* SourceRow(tagROWSOURCE& rs, int level, int y);
+
+// Row y of level 0: a plane row doubled across nH times.
+const BYTE* AcrossRow(tagROWSOURCE& rs, int y)
+{
+    const BYTE* in = rs.pPlane + (size_t)y * rs.iStride;
+    if (!rs.nH)
+        return in;
+    BYTE* slot = rs.pRing[0] + (size_t)(y & 3) * rs.iWidth;
+    int n = rs.iPlaneWidth;
+    const BYTE* end = in + rs.iStride;
+    for (int k = 0; k < rs.nH; ++k) {
+        BYTE* out = k == rs.nH - 1 ? slot : rs.pLine[k & 1];
+        DoubleLine(in, n, end, out);
+        n *= 2;
+        in = out;
+        end = out + n;
+    }
+    return slot;
+}
+
+// Row y of a level doubled down from the level above it.
+void MakeDownRow(tagROWSOURCE& rs, int level, int y, BYTE* out)
+{
+    const int h = rs.iPlaneHeight << (level - 1), w = rs.iWidth;
+    auto row = [&](int r) { return SourceRow(rs, level - 1, r); };
+    if (y >= 2 * h - 3) {
+        const BYTE *t1 = row(h - 3), *t2 = row(h - 2), *t3 = row(h - 1); // fetched in order
+        std::swap(t1, t3);
+        int k = y - (2 * h - 3);
+        if (k == 0)
+            FilterRows(out, w, t1, 28, t2, 109, t3, -9, t3, 0);
+        else if (k == 1)
+            FilterRows(out, w, t1, 104, t2, 27, t3, -3, t3, 0);
+        else
+            FilterRows(out, w, t1, 139, t2, -11, t2, 0, t2, 0);
+    } else if (y < 3) {
+        const BYTE *r0 = row(0), *r1 = row(1), *r2 = row(2);
+        if (y == 0)
+            FilterRows(out, w, r0, 139, r1, -11, r1, 0, r1, 0);
+        else if (y == 1)
+            FilterRows(out, w, r0, 104, r1, 27, r2, -3, r2, 0);
+        else
+            FilterRows(out, w, r0, 28, r1, 109, r2, -9, r2, 0);
+    } else {
+        int i = (y - 3) / 2;
+        const BYTE *a = row(i), *b = row(i + 1), *c = row(i + 2), *d = row(i + 3);
+        if ((y - 3) % 2 == 0)
+            FilterRows(out, w, a, -9, b, 111, c, 29, d, -3);
+        else
+            FilterRows(out, w, a, -3, b, 29, c, 111, d, -9);
+    }
+}
+
+// Rows are asked for in rising order at every level, so four cached rows
+// per level cover every filter's reach.
+const BYTE* SourceRow(tagROWSOURCE& rs, int level, int y)
+{
+    if (level == 0 && !rs.nH)
+        return AcrossRow(rs, y);
+    int& cached = rs.iRingRow[level][y & 3];
+    BYTE* slot = rs.pRing[level] + (size_t)(y & 3) * rs.iWidth;
+    if (cached != y) {
+        if (level == 0)
+            AcrossRow(rs, y);
+        else
+            MakeDownRow(rs, level, y, slot);
+        cached = y;
+    }
+    return slot;
+}
+
+// Sets up the rows of a component; false without memory. *ppBlock holds the
+// caller's block for the rings and lines.
+bool InitRowSource(tagROWSOURCE& rs, const tagJPEGCOMPONENT& c, int iWidth, int iHeight, BYTE** ppBlock)
+{
+    memset(&rs, 0, sizeof(rs));
+    rs.pPlane = c.pPixels;
+    rs.iPlaneWidth = c.iWidth;
+    rs.iPlaneHeight = c.iHeight;
+    rs.iStride = c.iStride;
+    while ((c.iWidth << rs.nH) < iWidth)
+        ++rs.nH;
+    while ((c.iHeight << rs.nV) < iHeight)
+        ++rs.nV;
+    rs.iWidth = c.iWidth << rs.nH;
+    if (rs.nH > MAX_DOUBLINGS || rs.nV > MAX_DOUBLINGS)
+        return false;
+    size_t w = (size_t)rs.iWidth;
+    *ppBlock = (BYTE*)AllocMemory(w * (2 + 4 * (rs.nV + 1)));
+    if (!*ppBlock)
+        return false;
+    rs.pLine[0] = *ppBlock;
+    rs.pLine[1] = *ppBlock + w;
+    for (int level = 0; level <= rs.nV; ++level) {
+        rs.pRing[level] = *ppBlock + w * (2 + 4 * level);
+        for (int& r : rs.iRingRow[level])
+            r = -1;
+    }
     return true;
 }
 
-bool UpsampleV(tagJPEGCOMPONENT& c)
+// R = clamp((256 Y + 359 Cr - 45824) >> 8), G = clamp((256 Y - 88 Cb - 183 Cr
+// + 34816) >> 8), B = clamp((256 Y + 454 Cb - 57984) >> 8), rewritten with
+// whole multiples of 256 taken out of each floor so that what is left fits
+// 16 unsigned bits: for example (359 v - 45824) >> 8 = v - 256 + ((103 v
+// + 19712) >> 8). Exact for every input; vectorises in 16-bit lanes.
+inline void YccToRgb(const BYTE* __restrict py, const BYTE* __restrict pb, const BYTE* __restrict pr, int n,
+                     BYTE* __restrict rgb)
 {
-    const int w = c.iWidth, h = c.iHeight;
-    const size_t s = (size_t)c.iStride;
-    BYTE* out = (BYTE*)AllocMemory((size_t)w * 2 * h);
-    if (!out)
-        return false;
-    auto row = [&](int r) { return c.pPixels + (size_t)r * s; };
-    auto orow = [&](int r) { return out + (size_t)r * w; };
-    const BYTE *r0 = row(0), *r1 = row(1), *r2 = row(2);
-    BYTE *o0 = orow(0), *o1 = orow(1), *o2 = orow(2);
-    for (int x = 0; x < w; ++x) {
-        o0[x] = Cf(139 * r0[x] - 11 * r1[x]);
-        o1[x] = Cf(104 * r0[x] + 27 * r1[x] - 3 * r2[x]);
-        o2[x] = Cf(28 * r0[x] + 109 * r1[x] - 9 * r2[x]);
+    BYTE r[CHUNK], g[CHUNK], b[CHUNK];
+    for (int k = 0; k < n && k < CHUNK; ++k) {
+        int l = py[k], u = pb[k], v = pr[k];
+        int rr = l + v - 256 + (uint16_t)(103 * v + 19712) / 256;
+        int gg = l - v + (uint16_t)(73 * v - 88 * u + 34816) / 256;
+        int bb = l + u - 256 + (uint16_t)(198 * u + 7552) / 256;
+        r[k] = Clip(rr);
+        g[k] = Clip(gg);
+        b[k] = Clip(bb);
     }
-    for (int i = 0; i + 3 < h; ++i) {
-        const BYTE *a = row(i), *b = row(i + 1), *d = row(i + 2), *e = row(i + 3);
-        BYTE *oa = orow(2 * i + 3), *ob = orow(2 * i + 4);
-        for (int x = 0; x < w; ++x) {
-            oa[x] = Cf(-9 * a[x] + 111 * b[x] + 29 * d[x] - 3 * e[x]);
-            ob[x] = Cf(-3 * a[x] + 29 * b[x] + 111 * d[x] - 9 * e[x]);
-        }
+    for (int k = 0; k < n && k < CHUNK; ++k) {
+        rgb[3 * k] = r[k];
+        rgb[3 * k + 1] = g[k];
+        rgb[3 * k + 2] = b[k];
     }
-    const BYTE *t1 = row(h - 1), *t2 = row(h - 2), *t3 = row(h - 3);
-    BYTE *e0 = orow(2 * h - 3), *e1 = orow(2 * h - 2), *e2 = orow(2 * h - 1);
-    for (int x = 0; x < w; ++x) {
-        e0[x] = Cf(28 * t1[x] + 109 * t2[x] - 9 * t3[x]);
-        e1[x] = Cf(104 * t1[x] + 27 * t2[x] - 3 * t3[x]);
-        e2[x] = Cf(139 * t1[x] - 11 * t2[x]);
-    }
-    FreeMemory(c.pPixels);
-    c.pPixels = out;
-    c.iHeight *= 2;
-    c.iStride = c.iWidth;
-    return true;
 }
 
 int Convert(tagJPEGCONTEXT& j)
 {
-    for (int i = 0; i < j.nComponents; ++i) {
-        tagJPEGCOMPONENT& c = j.Comp[i];
-        while (c.iWidth < j.iWidth)
-            if (!UpsampleH(c))
-                return JPEG_OUT_OF_MEMORY;
-        while (c.iHeight < j.iHeight)
-            if (!UpsampleV(c))
-                return JPEG_OUT_OF_MEMORY;
-    }
-    if (j.nComponents == 3) {
-        BYTE* rgb = j.pRgb;
-        const tagJPEGCOMPONENT &cy = j.Comp[0], &cb = j.Comp[1], &cr = j.Comp[2];
-        for (int y = 0; y < j.iHeight; ++y) {
-            const BYTE* py = cy.pPixels + (size_t)y * cy.iStride;
-            const BYTE* pb = cb.pPixels + (size_t)y * cb.iStride;
-            const BYTE* pr = cr.pPixels + (size_t)y * cr.iStride;
-            for (int x = 0; x < j.iWidth; ++x, rgb += 3) {
-                int l = py[x] << 8, u = pb[x], v = pr[x];
-                rgb[0] = Clip((l + 359 * v - 45824) >> 8);
-                rgb[1] = Clip((l - 88 * u - 183 * v + 34816) >> 8);
-                rgb[2] = Clip((l + 454 * u - 57984) >> 8);
-            }
-        }
-    } else {
+    if (j.nComponents == 1) {
+        // Grey planes are never subsampled (one component counts as 1 x 1).
         tagJPEGCOMPONENT& c = j.Comp[0];
         if (c.iStride != j.iWidth) {
             for (int y = 1; y < j.iHeight; ++y)
                 memmove(c.pPixels + (size_t)y * j.iWidth, c.pPixels + (size_t)y * c.iStride, (size_t)j.iWidth);
             c.iStride = j.iWidth;
         }
+        return JPEG_OK;
     }
-    return JPEG_OK;
+    tagROWSOURCE rs[3];
+    BYTE* blocks[3] = {};
+    int rc = JPEG_OK;
+    for (int i = 0; i < 3; ++i)
+        if (!InitRowSource(rs[i], j.Comp[i], j.iWidth, j.iHeight, &blocks[i]))
+            rc = JPEG_OUT_OF_MEMORY;
+    if (!rc) {
+        BYTE* rgb = j.pRgb;
+        for (int y = 0; y < j.iHeight; ++y, rgb += (size_t)j.iWidth * 3) {
+            const BYTE* py = SourceRow(rs[0], rs[0].nV, y);
+            const BYTE* pb = SourceRow(rs[1], rs[1].nV, y);
+            const BYTE* pr = SourceRow(rs[2], rs[2].nV, y);
+            int x = 0;
+            for (; x + CHUNK <= j.iWidth; x += CHUNK)
+                YccToRgb(py + x, pb + x, pr + x, CHUNK, rgb + 3 * x);
+            YccToRgb(py + x, pb + x, pr + x, j.iWidth - x, rgb + 3 * x);
+        }
+    }
+    for (BYTE* b : blocks)
+        FreeMemory(b);
+    return rc;
 }
 
 int Decode(tagJPEGCONTEXT& j)

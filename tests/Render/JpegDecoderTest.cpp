@@ -81,7 +81,7 @@ TEST(JpegDecoderTest, AcceptedVariantsMatchDjpeg)
         double maxMean;
     } cases[] = {
         {"s444", 3, 0.1},        {"s422", 8, 0.5},        {"s420", 10, 0.7},     {"s440", 4, 0.4},
-        {"s411", 14, 2.0},       {"grey", 1, 0.05},       {"rst-rows", 10, 0.7}, {"rst-blocks", 3, 0.1},
+        {"s411", 14, 2.0},       {"s1x4", 10, 1.8},       {"s4x2", 13, 2.2},     {"grey", 1, 0.05},       {"rst-rows", 10, 0.7}, {"rst-blocks", 3, 0.1},
         {"optimized", 10, 0.7},  {"q100", 3, 0.1},        {"q5", 9, 0.7},        {"odd15x9", 5, 0.8},
         {"grey1x1", 0, 0.0},     {"color100x60", 6, 0.6}, {"grey100x60", 1, 0.05},
     };

@@ -56,6 +56,8 @@ cjpeg $q -sample 2x1 card61x37.ppm > s422.jpg
 cjpeg $q -sample 2x2 card61x37.ppm > s420.jpg
 cjpeg $q -sample 1x2 card61x37.ppm > s440.jpg
 cjpeg $q -sample 4x1 card61x37.ppm > s411.jpg
+cjpeg $q -sample 1x4 card61x37.ppm > s1x4.jpg
+cjpeg $q -sample 4x2 card61x37.ppm > s4x2.jpg
 cjpeg $q card61x37.pgm > grey.jpg
 cjpeg $q -sample 2x2 -restart 1 card61x37.ppm > rst-rows.jpg
 cjpeg $q -sample 1x1 -restart 5B card61x37.ppm > rst-blocks.jpg
@@ -71,7 +73,7 @@ cjpeg $q card100x60.pgm > grey100x60.jpg
 cjpeg $q -progressive card61x37.ppm > progressive.jpg
 cjpeg $q -arithmetic card61x37.ppm > arithmetic.jpg
 
-for f in s444 s422 s420 s440 s411 rst-rows rst-blocks optimized q100 q5 odd15x9 color100x60; do
+for f in s444 s422 s420 s440 s411 s1x4 s4x2 rst-rows rst-blocks optimized q100 q5 odd15x9 color100x60; do
   djpeg -dct int -pnm $f.jpg > $f.ref.ppm
 done
 for f in grey grey1x1 grey100x60; do

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang (AddressSanitizer + UBSan) and runs
+# each for a bounded time on its seed corpus: the committed JPEG test files
+# and sample PNGs. Usage: tools/fuzz.sh [seconds per target, default 30]
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+seconds=${1:-30}
+dir="$top/build/Fuzz"
+CC=clang CXX=clang++ cmake -S "$top" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DKEVA_FUZZ=ON -DKEVA_TESTS=OFF -DKEVA_BENCHMARKS=OFF >/dev/null
+if ! cmake --build "$dir" -j "$(nproc)" --target fuzz_jpeg fuzz_png >"$dir/build.log" 2>&1; then
+  tail -n 40 "$dir/build.log"
+  echo "fuzz: 0 passed, 2 failed"
+  exit 1
+fi
+
+passed=0
+failed=0
+run() {
+  local name=$1; shift
+  local work="$dir/corpus-$name" log="$dir/fuzz-$name.log"
+  mkdir -p "$work"
+  # Images up to the decoders' 16384-pixel sides may take a few seconds
+  # and a gigabyte or two under the sanitizers; anything beyond is a fault.
+  if ASAN_OPTIONS=allocator_may_return_null=1:detect_leaks=1 \
+    "$dir/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=60 -rss_limit_mb=4096 \
+    -print_final_stats=1 -artifact_prefix="$dir/$name-" "$work" "$@" >"$log" 2>&1; then
+    echo "fuzz $name: $(grep -o 'Done [0-9]* runs in [0-9]* second(s)' "$log"), no fault"
+    passed=$((passed + 1))
+  else
+    echo "fuzz $name: FAULT (crash input and log in $dir)"
+    tail -n 60 "$log"
+    failed=$((failed + 1))
+  fi
+}
+run jpeg "$top/tests/Render/Data/jpeg"
+run png "$top/fuzz/corpus/png" "$top/TBKN/Droid/assets/Data/Res/Tex"
+echo "fuzz: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
