@@ -9,10 +9,10 @@
 namespace {
 // Runs the end-to-end script on the built program (bounded: the script and
 // every wait in it have time limits) and returns what it printed.
-std::string RunScript(const char* mode)
+std::string RunScript(const char* mode, const char* name = "window_e2e.sh")
 {
     const char* source = getenv("KEVA_SOURCE_DIR");
-    std::string script = std::string(source ? source : "../../..") + "/tests/Platform/window_e2e.sh";
+    std::string script = std::string(source ? source : "../../..") + "/tests/Platform/" + name;
     std::string program = std::string(GetProgramDir()) + "../../TBKN";
     std::string cmd = "timeout -k 5 60 bash '" + script + "' '" + program + "' " + mode + " 2>&1";
     std::string out;
@@ -34,6 +34,7 @@ TEST(EndToEnd, WindowHasItsTitleAndClientSizeAndTheBackKeyQuitsTwice)
     // 640x360 asked for: the 640-high scene at that aspect, R8(640 x 16/9).
     EXPECT_NE(out.find("Width 1144\n"), std::string::npos) << out;
     EXPECT_NE(out.find("Height 640\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("screenshot: 1144x640 srgba"), std::string::npos) << out;
     EXPECT_NE(out.find("exit: 0\n"), std::string::npos) << out;
     EXPECT_NE(out.find("last log line: --- Log stopped on"), std::string::npos) << out;
 }
@@ -43,4 +44,15 @@ TEST(EndToEnd, TerminationClosesTheWindowAndShutsDownInOrder)
     std::string out = RunScript("term");
     EXPECT_NE(out.find("exit: 0\n"), std::string::npos) << out;
     EXPECT_NE(out.find("last log line: --- Log stopped on"), std::string::npos) << out;
+}
+
+TEST(EndToEnd, HeadlessTheProgramStartsAndStopsWithACleanLog)
+{
+    std::string out = RunScript("", "headless_e2e.sh");
+    EXPECT_NE(out.find("exit: 0\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("first log line: --- Log started on"), std::string::npos) << out;
+    EXPECT_NE(out.find("last log line: --- Log stopped on"), std::string::npos) << out;
+    EXPECT_NE(out.find("Game scene: 1136x640"), std::string::npos) << out;
+    EXPECT_EQ(out.find("failure: "), std::string::npos) << out;
+    EXPECT_EQ(out.find("ended early"), std::string::npos) << out;
 }

@@ -44,6 +44,14 @@ for _ in $(seq 200); do
 done
 if [ "$mode" = back ]; then
     xdotool windowfocus --sync "$wid" 2>/dev/null
+    # F4: the next frame is written as a PNG into the local folder.
+    xdotool key --window "$wid" F4
+    for _ in $(seq 200); do
+        shot=$(find "$work" -name '*.png' | head -n 1)
+        [ -n "$shot" ] && break
+        sleep 0.05
+    done
+    [ -n "$shot" ] && sleep 0.2 && echo "screenshot: $(identify -format '%wx%h %[channels]' "$shot" 2>/dev/null)"
     # One pending shell key per frame: presses far enough apart each count.
     for _ in $(seq 10); do
         kill -0 "$app" 2>/dev/null || break
