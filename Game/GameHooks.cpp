@@ -12,7 +12,6 @@
 #include "Env.h"
 #include "FileLayer.h"
 #include "FrameFactor.h"
-#include "IniFile.h"
 #include "MetaData.h"
 #include "RenderState.h"
 #include "SceneView.h"
@@ -20,7 +19,7 @@
 #include "StringUtil.h"
 #include "TexFont.h"
 #include "Text.h"
-#include "TextEncoding.h"
+#include "TextTable.h"
 #include "TextLine.h"
 #include "VirtualScreen.h"
 #include "Window.h"
@@ -246,27 +245,8 @@ void ToggleFullscreen()
 
 const char* GetText(const char* szKey, int bUtf8)
 {
-    static char szText[1024], szConverted[1024];
-    // The key may be an earlier result: copy it before the buffers change.
-    char key[1024];
-    StrCopy(key, szKey ? szKey : "");
-    bool bTableUtf8 = pTexts && pTexts->bBOM;
-    if (pTexts)
-        pTexts->GetString(OSEnv.szLangCode, key, key, szText, sizeof(szText));
-    else
-        StrCopy(szText, key);
-    if (bUtf8) {
-        if (bTableUtf8 || !szText[0])
-            return szText;
-        // A long text may not fit three bytes a character: convert what fits.
-        if (!CodePageToUtf8(szText, szConverted, sizeof(szConverted)))
-            ConvertText(szText, 0, OSEnv.szEncoding, szConverted, sizeof(szConverted), "utf-8");
-        return szConverted;
-    }
-    if (!bTableUtf8)
-        return szText;
-    Utf8ToCodePage(szText, szConverted, sizeof(szConverted));
-    return szConverted;
+    static char szText[1024];
+    return LookupText(szKey, bUtf8, szText, sizeof(szText));
 }
 
 int ConfigureApp()

@@ -265,11 +265,13 @@ void TickFrame()
     FrameStats = tagFRAMESTATS();
 
     QWORD start = GetTickMicros();
+    QWORD presented = qwPresentMicros;
     if (OSEnv.pfnUpdate)
         OSEnv.pfnUpdate();
     if (OSEnv.pfnRender)
         OSEnv.pfnRender();
     FrameStats.llMain += (int64_t)(GetTickMicros() - start);
+    FrameStats.llFlip += (int64_t)(qwPresentMicros - presented);
 }
 
 void HandleBackKey()

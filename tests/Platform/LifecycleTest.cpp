@@ -10,6 +10,7 @@
 #include "Log.h"
 #include "Memory.h"
 #include "RenderState.h"
+#include "Renderer.h"
 #include "StringUtil.h"
 #include "SoundManager.h"
 #include "Timer.h"
@@ -375,6 +376,11 @@ TEST_F(Lifecycle, FrameStatisticsRollOver)
     EXPECT_EQ(LastFrameStats.llFlip, 1234);
     EXPECT_EQ(FrameStats.llFlip, 0);
     EXPECT_EQ(iAllocCount.load(), 0);
+
+    // The frame's presenting time is what the renderer spent in it.
+    OSEnv.pfnRender = [] { qwPresentMicros += 250; };
+    TickFrame();
+    EXPECT_EQ(FrameStats.llFlip, 250);
 }
 
 TEST_F(Lifecycle, LocalFolderChoice)

@@ -31,7 +31,7 @@ protected:
         VirtualScreen = tagVIRTUALSCREEN();
         RendererHooks = tagRENDERERHOOKS();
         hookCalls.clear();
-        nPresents = 0;
+        Host.nPresents = 0;
         OSEnv.fAspect = 1.0f;
         SetFog(0);
         SetCurrentProgram(&prog);
@@ -180,7 +180,7 @@ TEST_F(FrameTest, PresentCountsTheFrameAndRestartsNothing)
     OSEnv.dwFrameCount = 0;
     PresentFrame();
     PresentFrame();
-    EXPECT_EQ(nPresents, 2);
+    EXPECT_EQ(Host.nPresents, 2);
     EXPECT_EQ(OSEnv.dwFrameCount, 2u);
     EXPECT_GT(fFI, 0.0f);
 }
@@ -248,7 +248,7 @@ TEST_F(FrameTest, BlankFramesArePresentedWithTheFogOff)
     bFog = 1;
     dwFogColor = 0xFF0000FF; // red fog would colour the clear
     PresentBlankFrames(0);
-    EXPECT_EQ(nPresents, 2);
+    EXPECT_EQ(Host.nPresents, 2);
     EXPECT_EQ(gl->ReadPixel(1, 1), Rgba(0, 0, 0, 255));
     EXPECT_EQ(ShaderValues.vFogColor[0], 1.0f) << "the fog is back";
     SetFog(0);

@@ -36,8 +36,8 @@ protected:
         OSEnv.dwRTFormat = GL_RGB;
         OSEnv.dwColorBits = 32;
         OSEnv.fAspect = 1.0f;
-        dwClientWidth = dwClientHeight = kWidth;
-        nPresents = 0;
+        Host.dwClientWidth = Host.dwClientHeight = kWidth;
+        Host.nPresents = 0;
         SetFog(0);
         SetCurrentProgram(&prog);
     }
@@ -174,7 +174,7 @@ TEST_F(RenderTargetTest, TheMainTargetIsStretchedOverTheWindow)
     FillBox(0, 16, 32, 16, 1, 0, 0);
     FillBox(0, 0, 32, 16, 0, 0, 1);
     PresentFrame();
-    EXPECT_EQ(nPresents, 1);
+    EXPECT_EQ(Host.nPresents, 1);
     EXPECT_EQ(GetCurrentRenderTarget(), nullptr);
     EXPECT_EQ(gl->ReadPixelTop(2, 2), Rgba(255, 0, 0, 255));
     EXPECT_EQ(gl->ReadPixelTop(61, 29), Rgba(255, 0, 0, 255));

@@ -25,7 +25,7 @@ protected:
         RenderTest::SetUp();
         new CXFile("", "");
         ASSERT_NE(pFile, nullptr);
-        nPresents = 0;
+        Host.nPresents = 0;
         // Red above, blue below, one green pixel at the top-left corner.
         glEnable(GL_SCISSOR_TEST);
         Fill(0, kHeight / 2, kWidth, kHeight / 2, 1, 0, 0);
@@ -77,7 +77,7 @@ TEST_F(ScreenshotTest, TheScreenshotKeyWritesThePresentedFrameIntoTheLocalFolder
     RenderState.bScreenshot = 1;
     PresentFrame();
     EXPECT_EQ(RenderState.bScreenshot, 0u);
-    EXPECT_EQ(nPresents, 1);
+    EXPECT_EQ(Host.nPresents, 1);
     std::string found;
     for (const auto& e : std::filesystem::directory_iterator(tmp.Path()))
         found = e.path().filename().string();

@@ -35,12 +35,12 @@ void SetWindowTitle(const char* szTitle)
 
 void PresentAppFrame()
 {
-    Host.calls += "present ";
+    ++Host.nPresents;
 }
 
 bool GetClientSize(DWORD* pdwWidth, DWORD* pdwHeight)
 {
-    *pdwWidth = AppInfo.dwWidth;
-    *pdwHeight = AppInfo.dwHeight;
+    *pdwWidth = Host.dwClientWidth;
+    *pdwHeight = Host.dwClientHeight;
     return true;
 }
