@@ -184,16 +184,22 @@ static void PresentMainTarget()
 void PresentFrame()
 {
     QWORD start = GetTickMicros();
+    // The frame as drawn at the screen size: from the main target before it
+    // is stretched over the window, and always before the swap, after which
+    // the back buffer's content is undefined.
+    if (RenderState.bScreenshot) {
+        tagITEXINFO* main = ScalesTheFrame() ? GetCurrentRenderTarget() : nullptr;
+        if (main)
+            TakeScreenshot((DWORD)main->iWidth, (DWORD)main->iHeight);
+        else
+            TakeScreenshot(OSEnv.dwWidth, OSEnv.dwHeight);
+        RenderState.bScreenshot = 0;
+    }
     if (ScalesTheFrame())
         PresentMainTarget();
     if (pfnDiscardFramebufferEXT) {
         const GLenum depth = GL_DEPTH_EXT;
         pfnDiscardFramebufferEXT(GL_FRAMEBUFFER, 1, &depth);
-    }
-    // Read before the swap: afterwards the back buffer's content is undefined.
-    if (RenderState.bScreenshot) {
-        TakeScreenshot();
-        RenderState.bScreenshot = 0;
     }
     PresentAppFrame();
     qwPresentMicros += GetTickMicros() - start;

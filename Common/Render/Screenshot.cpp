@@ -24,12 +24,12 @@ int SaveScreenshot(const char* szPath, DWORD dwWidth, DWORD dwHeight)
     return result;
 }
 
-int TakeScreenshot()
+int TakeScreenshot(DWORD dwWidth, DWORD dwHeight)
 {
     char name[XF_UNIQUE_NAME_LENGTH + 1];
     MakeUniqueName(name);
     char path[1024];
     if (!StrFormat(path, sizeof(path), "%s%s.png", OSEnv.szLocalDir, name))
         return 0;
-    return SaveScreenshot(path, OSEnv.dwWidth, OSEnv.dwHeight);
+    return SaveScreenshot(path, dwWidth, dwHeight);
 }

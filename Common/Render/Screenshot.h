@@ -8,5 +8,5 @@
 int SaveScreenshot(const char* szPath, DWORD dwWidth, DWORD dwHeight);
 
 // The screenshot PresentFrame takes when RenderState.bScreenshot is set: the
-// screen size into the local folder under a unique name.
-int TakeScreenshot();
+// frame of that size into the local folder under a unique name.
+int TakeScreenshot(DWORD dwWidth, DWORD dwHeight);

@@ -2,9 +2,15 @@
 
 #include <GLES2/gl2.h>
 
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "Env.h"
+#include "FileLayer.h"
+#include "RawImage.h"
+#include "StringUtil.h"
+#include "TempDir.h"
 #include "HostFakes.h"
 #include "RenderFixture.h"
 #include "RenderState.h"
@@ -180,6 +186,27 @@ TEST_F(RenderTargetTest, TheMainTargetIsStretchedOverTheWindow)
     EXPECT_EQ(gl->ReadPixelTop(61, 29), Rgba(255, 0, 0, 255));
     EXPECT_EQ(gl->ReadPixelTop(2, 35), Rgba(0, 0, 255, 255));
     EXPECT_EQ(gl->ReadPixelTop(61, 61), Rgba(0, 0, 255, 255));
+
+    // A screenshot is the frame at the output size, not a corner of the window.
+    TempDir shots;
+    StrCopy(OSEnv.szLocalDir, shots.Path().c_str());
+    BeginFrame(FRAME_NO_CLEAR);
+    FillBox(0, 16, 32, 16, 1, 0, 0);
+    FillBox(0, 0, 32, 16, 0, 0, 1);
+    RenderState.bScreenshot = 1;
+    PresentFrame();
+    std::string shot;
+    for (const auto& e : std::filesystem::directory_iterator(shots.Path()))
+        shot = e.path().string();
+    CRawImage png;
+    new CXFile("", "");
+    ASSERT_TRUE(png.LoadPng(shot.c_str()));
+    delete pFile;
+    pFile = nullptr;
+    EXPECT_EQ(png.dwWidth, 32u);
+    EXPECT_EQ(png.dwHeight, 32u);
+    EXPECT_EQ(png.GetPixel(0, 0), Rgba(255, 0, 0, 255));
+    EXPECT_EQ(png.GetPixel(31, 31), Rgba(0, 0, 255, 255));
 
     // A new output size makes the target again.
     ResizeOutput(16, 48);
