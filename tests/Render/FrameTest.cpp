@@ -9,8 +9,10 @@
 #include "HostFakes.h"
 #include "RenderFixture.h"
 #include "RenderState.h"
+#include "RenderTarget.h"
 #include "Renderer.h"
 #include "ShaderPrograms.h"
+#include "Texture.h"
 #include "VirtualScreen.h"
 
 namespace {
@@ -226,8 +228,18 @@ TEST_F(InitRendererTest, StartsWithTheTextSystemAndAScreenSizedOutput)
     EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
     EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
     EXPECT_TRUE(glIsEnabled(GL_BLEND));
+    // No data here: the default textures are made in memory, one pixel each.
+    for (tagITEXINFO* t : {pDummyTexture, pWhiteTexture, pRedTexture}) {
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->iWidth, 1);
+        EXPECT_NE(t->dwGLName, 0u);
+    }
+    EXPECT_STREQ(pRedTexture->szName, "Data/Res/Tex/Red");
+    EXPECT_EQ(RTStack.iRTStackPtr, 0);
     ShutdownRenderer();
     EXPECT_EQ(RenderState.dwCaps, 0u) << "the record is zeroed";
+    EXPECT_EQ(pWhiteTexture, nullptr);
+    EXPECT_EQ(GetTextureCount(), 0) << "every texture goes";
 }
 
 TEST_F(InitRendererTest, FailsWithoutTheDefaultFont)
