@@ -13,6 +13,7 @@
 #include "RawImage.h"
 #include "RenderState.h"
 #include "SdlBackend.h"
+#include "ShaderPrograms.h"
 #include "Timer.h"
 #include "VirtualScreen.h"
 #include "Window.h"
@@ -124,7 +125,13 @@ TEST_F(HeadlessEngine, RunsFramesTakesAScreenshotPausesAndShutsDownInOrder)
     EXPECT_GT(RenderState.fFade, 0.0f);
     EXPECT_EQ(OSEnv.dwWidth, 1144u) << "outside the frame the output size is the screen";
 
-    // F4: the next presented frame becomes a PNG in the local folder.
+    // F4: the next presented frame becomes a PNG in the local folder. The
+    // frame is cleared white (the fog colour) under a fade-out half way.
+    dwFogColor = 0xFFFFFFFF;
+    bFog = 1;
+    SetFog(1);
+    RenderState.dwFadeState = FADE_OUT;
+    RenderState.fFade = 0.5f;
     DispatchShellMessage({WM_KEYDOWN, VK_F4, 0});
     DispatchShellMessage({WM_KEYUP, VK_F4, 0});
     ASSERT_TRUE(Pass());
@@ -135,6 +142,11 @@ TEST_F(HeadlessEngine, RunsFramesTakesAScreenshotPausesAndShutsDownInOrder)
     EXPECT_EQ(png.dwWidth, 1144u);
     EXPECT_EQ(png.dwHeight, 640u);
     EXPECT_EQ(png.GetPixel(0, 0) >> 24, 0xFFu);
+    for (int x : {0, 572, 1143}) {
+        DWORD grey = png.GetPixel(x, 320) & 0xFF;
+        // The main target has the 16-bit colour of the window (5 or 6 bits a channel).
+        EXPECT_NEAR((int)grey, 128, 6) << "x " << x << ": the fade covers the whole output";
+    }
 
     // Focus loss pauses the clock; the game goes on in its state at once.
     DWORD state = OSEnv.dwState;
