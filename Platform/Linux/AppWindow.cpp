@@ -30,7 +30,7 @@ static tagSHELLINIT* pInit; // the shell's record, from the create message
 static bool bRememberedWindowed;
 static DWORD dwWindowedWidth, dwWindowedHeight;
 static int iOuterWidth, iOuterHeight;
-static tagSCREENRECT Monitor;
+static tagDISPLAYRECT Monitor;
 static bool bSystemBoxOpen;
 
 void ResetWindowState()
@@ -39,7 +39,7 @@ void ResetWindowState()
     bRememberedWindowed = false;
     dwWindowedWidth = dwWindowedHeight = 0;
     iOuterWidth = iOuterHeight = 0;
-    Monitor = tagSCREENRECT();
+    Monitor = tagDISPLAYRECT();
     bSystemBoxOpen = false;
 }
 

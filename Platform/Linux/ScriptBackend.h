@@ -17,7 +17,7 @@ public:
     void ClearCalls();
 
     // Settings.
-    tagSCREENRECT Display = {0, 0, 1920, 1080};
+    tagDISPLAYRECT Display = {0, 0, 1920, 1080};
     int iFrameLeft = 4, iFrameTop = 24, iFrameRight = 4, iFrameBottom = 4;
     bool bFailInit = false, bFailWindow = false, bFailContext = false;
 
@@ -46,7 +46,7 @@ public:
     bool GetClientSize(int* w, int* h) const override;
     bool GetClientPosition(int* x, int* y) const override;
     void GetFrameSize(int* left, int* top, int* right, int* bottom) const override;
-    tagSCREENRECT GetDisplayRect() const override { return Display; }
+    tagDISPLAYRECT GetDisplayRect() const override { return Display; }
     void CaptureMouse(bool bCapture) override;
     void SetArrowCursor() override;
     void PrepareContext(int iColorBits) override;

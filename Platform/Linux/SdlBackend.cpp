@@ -29,7 +29,7 @@ public:
     bool GetClientSize(int* w, int* h) const override;
     bool GetClientPosition(int* x, int* y) const override;
     void GetFrameSize(int* left, int* top, int* right, int* bottom) const override;
-    tagSCREENRECT GetDisplayRect() const override;
+    tagDISPLAYRECT GetDisplayRect() const override;
     void CaptureMouse(bool bCapture) override;
     void SetArrowCursor() override;
 
@@ -176,13 +176,13 @@ void CSdlBackend::GetFrameSize(int* left, int* top, int* right, int* bottom) con
         *left = *top = *right = *bottom = 0;
 }
 
-tagSCREENRECT CSdlBackend::GetDisplayRect() const
+tagDISPLAYRECT CSdlBackend::GetDisplayRect() const
 {
     int index = m_pWindow ? SDL_GetWindowDisplayIndex(m_pWindow) : 0;
     SDL_Rect r;
     if (index < 0 || SDL_GetDisplayBounds(index, &r) != 0)
-        return tagSCREENRECT{0, 0, 1024, 768};
-    return tagSCREENRECT{r.x, r.y, r.w, r.h};
+        return tagDISPLAYRECT{0, 0, 1024, 768};
+    return tagDISPLAYRECT{r.x, r.y, r.w, r.h};
 }
 
 void CSdlBackend::CaptureMouse(bool bCapture)

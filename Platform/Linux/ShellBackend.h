@@ -15,7 +15,7 @@ enum : int {
 };
 
 // Rectangle of a display or window in screen pixels.
-struct tagSCREENRECT {
+struct tagDISPLAYRECT {
     int x, y, w, h;
 };
 
@@ -41,7 +41,7 @@ public:
     // Frame around the client area of a window with a caption.
     virtual void GetFrameSize(int* left, int* top, int* right, int* bottom) const = 0;
     // The display nearest to the window (the first display without one).
-    virtual tagSCREENRECT GetDisplayRect() const = 0;
+    virtual tagDISPLAYRECT GetDisplayRect() const = 0;
     virtual void CaptureMouse(bool bCapture) = 0;
     virtual void SetArrowCursor() = 0;
 
