@@ -13,6 +13,7 @@
 #include "FileLayer.h"
 #include "FrameFactor.h"
 #include "MetaData.h"
+#include "NumberText.h"
 #include "RenderState.h"
 #include "SceneView.h"
 #include "ShaderPrograms.h"
@@ -46,10 +47,7 @@ void ReadAppId()
         StrFormat(AppInfo.szLibName, sizeof(AppInfo.szLibName), "lib%s.so", OSEnv.szAppCode);
         StrFormat(AppInfo.szAssetDir, sizeof(AppInfo.szAssetDir), "%s/Assets/", OSEnv.szAppCode);
     }
-    const char* szPlatform = GetMetaData("Platform");
-    unsigned int dwPlatform;
-    if (szPlatform && sscanf(szPlatform, "%x", &dwPlatform) == 1)
-        OSEnv.dwPlatform = dwPlatform;
+    ParseHex(GetMetaData("Platform"), &OSEnv.dwPlatform);
 }
 
 // Commas and blanks separate the pieces of a list value; a value from the
@@ -138,7 +136,8 @@ static void EnableListedResolutions(const char* szValue)
     const char* p = list;
     char piece[256];
     while (NextPiece(p, piece, sizeof(piece))) {
-        int height = atoi(piece);
+        int height = 0;
+        ParseDecimal(piece, &height);
         for (tagRESOLUTION& r : Resolutions)
             if (height > 0 && r.dwHeight == (DWORD)height)
                 r.bEnabled = 1;

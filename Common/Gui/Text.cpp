@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 
 #include <GLES2/gl2.h>
@@ -14,6 +13,7 @@
 #include "Log.h"
 #include "Memory.h"
 #include "MemoryPool.h"
+#include "NumberText.h"
 #include "StringUtil.h"
 #include "TexAtlas.h"
 #include "TexFont.h"
@@ -202,9 +202,7 @@ tagFONTINFO* LoadFont(const char* szName, float fSize, DWORD dwAtlasWidth, DWORD
     font->dwAtlasDepth = dwAtlasDepth;
     StrCopy(font->szName, szName);
     if (!MakeFontParts(font, szFile) || !MakeTextBatch(font)) {
-        FreeFontParts(font);
-        FreeTextBatch(font);
-        FontList.Remove(font);
+        DeleteFont(font);
         LogTextMemory();
         return nullptr;
     }
@@ -234,8 +232,9 @@ tagFONTINFO* LoadFontByName(const char* szNameAndSize)
         return nullptr;
     memcpy(szName, szNameAndSize, len);
     szName[len] = 0;
-    if (*digit)
-        fSize = (float)atoi(digit);
+    int iSize;
+    if (ParseDecimal(digit, &iSize))
+        fSize = (float)iSize;
 
     if (FontList.pFirst)
         return LoadFont(szName, fSize, 0, 0, 0, 0, 0, 0);
