@@ -50,7 +50,7 @@ void DrawLoadingScreen()
     PresentFrame();
 }
 
-static void ShowWith(const char* szPicture)
+void ShowLoadingScreenFor(const char* szPicture)
 {
     pProgressTexture = LoadTexture("data/res/tex/progress.tga", 0);
     pLoadingPicture = LoadTexture(szPicture, 0);
@@ -60,12 +60,7 @@ static void ShowWith(const char* szPicture)
 
 void ShowLoadingScreen(int bAlternate)
 {
-    ShowWith(bAlternate ? "data/res/tex/loadn.tga" : "data/res/tex/loadm.tga");
-}
-
-void ShowLoadingScreenFor(const char* szPicture)
-{
-    ShowWith(szPicture);
+    ShowLoadingScreenFor(bAlternate ? "data/res/tex/loadn.tga" : "data/res/tex/loadm.tga");
 }
 
 void HideLoadingScreen()

@@ -55,6 +55,12 @@ void LogFtError(FT_Error error)
         pLog->Print(LOG_MESSAGE, "FT_Error 0x%02x: %s!", (unsigned)error, FtErrorText(error));
 }
 
+void LogFtFileError(FT_Error error, const char* szFile)
+{
+    if (pLog)
+        pLog->Print(LOG_MESSAGE, "FT_Error 0x%02x: %s (%s)!", (unsigned)error, FtErrorText(error), szFile);
+}
+
 void* FtAlloc(FT_Memory, long size)
 {
     return TextAlloc((size_t)size);
@@ -217,8 +223,7 @@ bool LoadFontFace(FT_LibraryRec_* library, const char* szFile, float fSize, FT_F
     if (!error)
         error = FT_Set_Char_Size(*ppFace, (FT_F26Dot6)(fSize * 64), 0, 72 * 64, 72);
     if (error) {
-        if (pLog)
-            pLog->Print(LOG_MESSAGE, "FT_Error 0x%02x: %s (%s)!", (unsigned)error, FtErrorText(error), szFile);
+        LogFtFileError(error, szFile);
         CloseFontFace(ppFace, ppStream);
         return false;
     }
@@ -271,8 +276,7 @@ tagTEXFONT* NewTexFont(tagTEXATLAS* atlas, const char* szFile, float fSize, DWOR
     FT_Face face = font->pFace;
     FT_Error error = FT_Set_Char_Size(face, (FT_F26Dot6)(fSize * 100 * 64), 0, 72, 72);
     if (error) {
-        if (pLog)
-            pLog->Print(LOG_MESSAGE, "FT_Error 0x%02x: %s (%s)!", (unsigned)error, FtErrorText(error), szFile);
+        LogFtFileError(error, szFile);
         DeleteTexFont(font);
         return nullptr;
     }
@@ -345,17 +349,17 @@ int LoadFontGlyphs(tagTEXFONT* font, const char16_t* wszChars)
     DWORD depth = atlas->dwDepth;
     int missed = 0;
 
+    FT_Int32 flags = font->dwOutlineType == OUTLINE_NONE ? FT_LOAD_RENDER : FT_LOAD_NO_BITMAP;
+    flags |= font->bHinting ? FT_LOAD_FORCE_AUTOHINT : (FT_LOAD_NO_HINTING | FT_LOAD_NO_AUTOHINT);
+    if (depth == 3) {
+        FT_Library_SetLcdFilter(library, FT_LCD_FILTER_LIGHT);
+        flags |= FT_LOAD_TARGET_LCD;
+        if (font->bFiltering)
+            FT_Library_SetLcdFilterWeights(library, font->LcdWeights);
+    }
     for (int i = 0; i < n; ++i) {
         WORD code = (WORD)wszChars[i];
         FT_UInt index = FT_Get_Char_Index(face, code);
-        FT_Int32 flags = font->dwOutlineType == OUTLINE_NONE ? FT_LOAD_RENDER : FT_LOAD_NO_BITMAP;
-        flags |= font->bHinting ? FT_LOAD_FORCE_AUTOHINT : (FT_LOAD_NO_HINTING | FT_LOAD_NO_AUTOHINT);
-        if (depth == 3) {
-            FT_Library_SetLcdFilter(library, FT_LCD_FILTER_LIGHT);
-            flags |= FT_LOAD_TARGET_LCD;
-            if (font->bFiltering)
-                FT_Library_SetLcdFilterWeights(library, font->LcdWeights);
-        }
         FT_Error error = FT_Load_Glyph(face, index, flags);
         if (error) {
             if (pLog)

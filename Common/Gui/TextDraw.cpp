@@ -62,6 +62,9 @@ void LayoutTextQuads(float x, float y, DWORD dwColour, DWORD dwFlags, const char
     tagTEXFONT* M = font->pFont;
     tagTEXFONT* O = (dwFlags & TEXTF_OUTLINE) ? font->pOutlineFont : nullptr;
     DWORD outlineType = O ? O->dwOutlineType : OUTLINE_NONE;
+    // Inner borders are made but never queued.
+    if (outlineType != OUTLINE_LINE && outlineType != OUTLINE_OUTER)
+        O = nullptr;
     DWORD outlineColour = WithAlphaOf(FontDefaults.dwOutlineColour, dwColour);
     float s = font->fScale;
     float penX = x, penY = y + M->fAscender * s;
@@ -82,8 +85,7 @@ void LayoutTextQuads(float x, float y, DWORD dwColour, DWORD dwFlags, const char
             const tagTEXGLYPH* g = GetFontGlyph(M, c);
             if (!g)
                 continue;
-            bool bOutline = O && (outlineType == OUTLINE_LINE || outlineType == OUTLINE_OUTER);
-            const tagTEXGLYPH* og = bOutline ? GetFontGlyph(O, c) : nullptr;
+            const tagTEXGLYPH* og = O ? GetFontGlyph(O, c) : nullptr;
             // A char goes into the batch with all of its quads or not at all.
             if (font->dwQuadCount + (og ? 2 : 1) > TEXT_BATCH_QUADS)
                 break;
