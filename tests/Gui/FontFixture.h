@@ -11,17 +11,27 @@
 #include "Log.h"
 #include "TempDir.h"
 
+constexpr const char* kMiniTtf = "Data/Res/Fnt/Mini.ttf";
+
 class FontFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_FALSE(tmp.Path().empty());
-        const char* szSource = getenv("KEVA_SOURCE_DIR");
-        ASSERT_NE(szSource, nullptr) << "KEVA_SOURCE_DIR names the source tree";
+        ASSERT_NE(getenv("KEVA_SOURCE_DIR"), nullptr) << "KEVA_SOURCE_DIR names the source tree";
         log = new CLog(tmp.File("log.txt").c_str(), 4);
         pFile = new CXFile("", "");
         ASSERT_NE(pFile, nullptr);
-        pFile->SetBaseFolder((std::string(szSource) + "/TBKN/Droid/assets/").c_str());
+        pFile->SetBaseFolder(DemoData().c_str());
+    }
+
+    // The demo data folder, with a trailing '/'.
+    static std::string DemoData() { return std::string(getenv("KEVA_SOURCE_DIR")) + "/TBKN/Droid/assets/"; }
+    // The bytes of the demo font file.
+    static const std::string& MiniTtfBytes()
+    {
+        static const std::string ttf = ReadWholeFile(DemoData() + kMiniTtf);
+        return ttf;
     }
 
     void TearDown() override
@@ -36,5 +46,3 @@ protected:
     TempDir tmp;
     CLog* log = nullptr;
 };
-
-constexpr const char* kMiniTtf = "Data/Res/Fnt/Mini.ttf";

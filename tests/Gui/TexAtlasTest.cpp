@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "CacheFileIo.h"
 #include "Env.h"
 #include "FileLayer.h"
 #include "GrowArray.h"
@@ -195,21 +196,12 @@ protected:
 
     bool Save(tagTEXATLAS* atlas, const std::string& name)
     {
-        tagXF* h = pFile->Create(tmp.File(name).c_str());
-        if (!h)
-            return false;
-        bool ok = SaveTexAtlas(atlas, h);
-        pFile->Close(h);
-        return ok;
+        return SaveCacheFile(SaveTexAtlas, atlas, tmp.File(name));
     }
 
     int Load(tagTEXATLAS* atlas, const std::string& name)
     {
-        tagXF* h = pFile->Open(tmp.File(name).c_str());
-        int r = LoadTexAtlas(atlas, h);
-        if (h)
-            pFile->Close(h);
-        return r;
+        return LoadCacheFile(LoadTexAtlas, atlas, tmp.File(name));
     }
 
     TempDir tmp;
@@ -227,11 +219,7 @@ TEST_F(TexAtlasFileTest, RoundTripAndLayout)
     // 28-byte record, node count, nodes, pixels.
     std::string bytes = tmp.Read("a.atlas");
     ASSERT_EQ(bytes.size(), 28u + 4 + 2 * 12 + 16 * 8);
-    auto word = [&](size_t at) {
-        DWORD v;
-        memcpy(&v, bytes.data() + at, 4);
-        return v;
-    };
+    auto word = [&](size_t at) { return LeWordAt(bytes, at); };
     EXPECT_EQ(word(0), 0u);
     EXPECT_EQ(word(4), 16u);
     EXPECT_EQ(word(8), 8u);

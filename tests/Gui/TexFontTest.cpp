@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <string>
 #include <vector>
 
+#include "CacheFileIo.h"
 #include "FontFixture.h"
 #include "GrowArray.h"
 #include "Memory.h"
@@ -298,9 +298,8 @@ TEST_F(TexFontTest, FilesThatAreNoFonts)
 
 TEST_F(TexFontTest, FaceReadsFromTheDataArchive)
 {
-    std::string ttf = ReadWholeFile(std::string(getenv("KEVA_SOURCE_DIR")) + "/TBKN/Droid/assets/" + kMiniTtf);
-    ASSERT_FALSE(ttf.empty());
-    ASSERT_TRUE(WriteZip(tmp.File("Data.zip"), {{"Fonts/Zipped.ttf", ttf, true}}));
+    ASSERT_FALSE(MiniTtfBytes().empty());
+    ASSERT_TRUE(WriteZip(tmp.File("Data.zip"), {{"Fonts/Zipped.ttf", MiniTtfBytes(), true}}));
     delete pFile;
     pFile = new CXFile("", tmp.File("Data.zip").c_str());
     ASSERT_NE(pFile, nullptr);
@@ -351,20 +350,11 @@ class GlyphCacheTest : public TexFontTest {
 protected:
     bool Save(tagTEXFONT* font, const std::string& name)
     {
-        tagXF* h = pFile->Create(tmp.File(name).c_str());
-        if (!h)
-            return false;
-        bool ok = SaveGlyphCache(font, h);
-        pFile->Close(h);
-        return ok;
+        return SaveCacheFile(SaveGlyphCache, font, tmp.File(name));
     }
     int Load(tagTEXFONT* font, const std::string& name)
     {
-        tagXF* h = pFile->Open(tmp.File(name).c_str());
-        int r = LoadGlyphCache(font, h);
-        if (h)
-            pFile->Close(h);
-        return r;
+        return LoadCacheFile(LoadGlyphCache, font, tmp.File(name));
     }
 };
 
@@ -383,11 +373,7 @@ TEST_F(GlyphCacheTest, RoundTripAndLayout)
 
     std::string bytes = tmp.Read("glyphs.bin");
     ASSERT_EQ(bytes.size(), 4 + 3 * (60 + 4) + 8 * (pairsA + pairsV));
-    auto word = [&](size_t at) {
-        DWORD w;
-        memcpy(&w, bytes.data() + at, 4);
-        return w;
-    };
+    auto word = [&](size_t at) { return LeWordAt(bytes, at); };
     EXPECT_EQ(word(0), 3u);
     EXPECT_EQ(word(4), 0xFFFFu);     // white cell code
     EXPECT_EQ(word(4 + 60), 0u);     // no pairs

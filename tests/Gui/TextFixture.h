@@ -39,10 +39,8 @@ protected:
     // The demo font copied into the temporary tree under another name.
     void CopyFont(const std::string& rel)
     {
-        static const std::string ttf =
-            ReadWholeFile(std::string(getenv("KEVA_SOURCE_DIR")) + "/TBKN/Droid/assets/" + kMiniTtf);
-        ASSERT_FALSE(ttf.empty());
-        ASSERT_TRUE(tmp.Write(rel, ttf));
+        ASSERT_FALSE(MiniTtfBytes().empty());
+        ASSERT_TRUE(tmp.Write(rel, MiniTtfBytes()));
     }
 
     float Advance(char16_t c) { return GetFontGlyph(pCurFont->pFont, c)->fAdvanceX * pCurFont->fScale; }
