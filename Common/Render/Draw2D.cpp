@@ -359,8 +359,8 @@ void DrawLine(const tagVECTOR3& from, const tagVECTOR3& to, DWORD dwColor)
     DWORD mask = RenderState.dwEnabledAttribs;
     // The colour as a constant attribute: its array must be off.
     EnableVertexAttribs(mask & ~VTX_ATTR_COLOR0, 0);
-    glVertexAttrib4f(VTX_LOC_COLOR0, (float)(dwColor & 0xFF) / 255.0f, (float)((dwColor >> 8) & 0xFF) / 255.0f,
-                     (float)((dwColor >> 16) & 0xFF) / 255.0f, (float)(dwColor >> 24) / 255.0f);
+    glVertexAttrib4f(VTX_LOC_COLOR0, ColorChannel(dwColor, 0), ColorChannel(dwColor, 1), ColorChannel(dwColor, 2),
+                     ColorChannel(dwColor, 3));
     glVertexAttribPointer(VTX_LOC_POSITION, 3, GL_FLOAT, GL_FALSE, 0, pos);
     glDrawArrays(GL_LINES, 0, 2);
     EnableVertexAttribs(mask, 0);

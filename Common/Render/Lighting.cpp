@@ -27,8 +27,6 @@ void ApplyLighting(DWORD bEnable)
 }
 
 bool LightingOn() { return LightingStack.iTop >= 0 && LightingStack.Entries[LightingStack.iTop]; }
-
-float ChannelOf(DWORD dwColor, int iByte) { return (float)((dwColor >> (8 * iByte)) & 0xFF) / 255.0f; }
 } // namespace
 
 void SetDefaultLight(int iSide)
@@ -89,7 +87,7 @@ void SetMaterialColor(DWORD dwColor)
     if (dwColor == dwMaterialColor)
         return;
     tagMATERIAL m = CurrentMaterial;
-    m.Diffuse = {ChannelOf(dwColor, 0), ChannelOf(dwColor, 1), ChannelOf(dwColor, 2), ChannelOf(dwColor, 3)};
+    m.Diffuse = {ColorChannel(dwColor, 0), ColorChannel(dwColor, 1), ColorChannel(dwColor, 2), ColorChannel(dwColor, 3)};
     SetMaterial(&m);
     dwMaterialColor = dwColor;
 }
@@ -145,8 +143,8 @@ void AddLight(float x, float y, float z, float fRadius, DWORD dwColor)
         return;
     tagLIGHT& l = LightList.Lights[LightList.nCount];
     l = tagLIGHT{};
-    float a = ChannelOf(dwColor, 3);
-    float r = ChannelOf(dwColor, 0), g = ChannelOf(dwColor, 1), b = ChannelOf(dwColor, 2);
+    float a = ColorChannel(dwColor, 3);
+    float r = ColorChannel(dwColor, 0), g = ColorChannel(dwColor, 1), b = ColorChannel(dwColor, 2);
     l.dwType = LIGHT_POINT;
     l.Diffuse = {a * r, a * g, a * b, a};
     l.Specular = {0.25f, 0.25f, 0.25f, 1};

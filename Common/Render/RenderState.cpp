@@ -56,12 +56,10 @@ void SetRenderState(const tagRENDERSTATE* pState)
     store(c.dwDrawMode, s.dwDrawMode);
     if (s.dwBlendMode != c.dwBlendMode) {
         c.dwBlendMode = s.dwBlendMode;
-        if (s.dwBlendMode == BLEND_OFF) {
+        if (s.dwBlendMode == BLEND_OFF)
             glDisable(GL_BLEND);
-        } else if (s.dwBlendMode == BLEND_ALPHA || s.dwBlendMode == BLEND_ADD || s.dwBlendMode == BLEND_SCREEN) {
+        else if (SetBlendFunc(s.dwBlendMode))
             glEnable(GL_BLEND);
-            SetBlendFunc(s.dwBlendMode);
-        }
         ++c.dwStateChanges;
     }
     if (s.bDepthWrite != c.bDepthWrite) {

@@ -85,19 +85,11 @@ void DestroyTarget(tagITEXINFO*& pTarget)
     pTarget = nullptr;
 }
 
-void ReleaseCopy(tagITEXINFO*& pTexture)
-{
-    ReleaseTexture(pTexture);
-    pTexture = nullptr;
-}
-
 // The bloom passes work on the whole frame, outside the scene rectangle.
 void LeaveSceneForBloom()
 {
-    if (RenderState.dwVirtualScreen) {
-        EndVirtualScreen();
-        SetOutputViewport();
-    }
+    if (RenderState.dwVirtualScreen)
+        LeaveVirtualScreen();
 }
 } // namespace
 
@@ -145,16 +137,10 @@ tagITEXINFO* CreateRenderTarget(DWORD dwFormat, int iWidth, int iHeight, DWORD d
         status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
     }
     BindFramebuffer(RTStack.pCurrent);
-    if (status != GL_FRAMEBUFFER_COMPLETE) {
-        if (pLog)
-            pLog->Print(LOG_ERROR, "Render target %s (%dx%d) is not complete: 0x%04x", t->szName, iWidth, iHeight,
-                        status);
-        DeleteFramebufferObjects(t);
-        t->nRefCount = 1;
-        ReleaseTexture(t);
-        return nullptr;
-    }
-    if (!RenderTargetList.AddTail(t)) {
+    if (status != GL_FRAMEBUFFER_COMPLETE && pLog)
+        pLog->Print(LOG_ERROR, "Render target %s (%dx%d) is not complete: 0x%04x", t->szName, iWidth, iHeight,
+                    status);
+    if (status != GL_FRAMEBUFFER_COMPLETE || !RenderTargetList.AddTail(t)) {
         DeleteFramebufferObjects(t);
         t->nRefCount = 1;
         ReleaseTexture(t);
@@ -351,6 +337,6 @@ void DestroyEngineTargets()
     DestroyTarget(pThirdTarget);
     DestroyTarget(pMainTarget);
     DestroyTarget(pBloomTarget);
-    ReleaseCopy(pDepthCopy);
-    ReleaseCopy(pFrameCopy);
+    ReleaseAndClear(pDepthCopy);
+    ReleaseAndClear(pFrameCopy);
 }

@@ -149,10 +149,8 @@ void EndScene()
     EnableVertexAttribs(VTX_ATTRS_2D, 0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    if (RenderState.dwVirtualScreen) {
-        EndVirtualScreen();
-        SetOutputViewport();
-    }
+    if (RenderState.dwVirtualScreen)
+        LeaveVirtualScreen();
     if (RenderState.dwFadeState != FADE_NONE)
         DrawFade();
     if (OSEnv.pfnDrawOnScreenMessage)
@@ -212,13 +210,7 @@ void PresentFrame()
 static int TargetSide(int iSize, DWORD dwScreen)
 {
     DWORD n = iSize > 0 ? (DWORD)iSize : dwScreen;
-    if (!(RenderState.dwCaps & RCAPS_NONPOW2)) {
-        DWORD p = 1;
-        while (p < n && p < 0x80000000u)
-            p <<= 1;
-        n = p;
-    }
-    return (int)n;
+    return (int)(RenderState.dwCaps & RCAPS_NONPOW2 ? n : NextPowerOfTwo(n));
 }
 
 // A default texture missing from the data is made in memory (one pixel of
@@ -228,11 +220,7 @@ static tagITEXINFO* LoadDefaultTexture(const char* szName, DWORD dwColor)
     tagITEXINFO* t = LoadTexture(szName, 0);
     if (t)
         return t;
-    t = CreateTexture(GL_RGBA, 1, 1, TEXUSAGE_GENERATED, szName);
-    if (t && !UploadTexture(t, &dwColor, 4, GL_RGBA, 1, 1)) {
-        ReleaseTexture(t);
-        t = nullptr;
-    }
+    t = CreateFilledTexture(GL_RGBA, 1, 1, TEXUSAGE_GENERATED, szName, &dwColor);
     if (pLog)
         pLog->Print(LOG_MESSAGE, "%s is missing: made in memory", szName);
     return t;
@@ -243,12 +231,6 @@ static void LoadDefaultTextures()
     pDummyTexture = LoadDefaultTexture("Data/Res/Tex/Dummy", 0xFFFFFFFF);
     pWhiteTexture = LoadDefaultTexture("Data/Res/Tex/White", 0xFFFFFFFF);
     pRedTexture = LoadDefaultTexture("Data/Res/Tex/Red", 0xFF0000FF);
-}
-
-static void ReleaseDefaultTexture(tagITEXINFO*& pTexture)
-{
-    ReleaseTexture(pTexture);
-    pTexture = nullptr;
 }
 
 int InitRenderer()
@@ -328,9 +310,9 @@ void ShutdownRenderer()
     }
     if (RendererHooks.pfnFreeFonts)
         RendererHooks.pfnFreeFonts();
-    ReleaseDefaultTexture(pRedTexture);
-    ReleaseDefaultTexture(pWhiteTexture);
-    ReleaseDefaultTexture(pDummyTexture);
+    ReleaseAndClear(pRedTexture);
+    ReleaseAndClear(pWhiteTexture);
+    ReleaseAndClear(pDummyTexture);
     // Whatever is left goes too, whatever its count.
     while (TextureList.pFirst) {
         tagITEXINFO* t = TextureList.pFirst;

@@ -115,7 +115,7 @@ void SetFog(DWORD bOn)
     float* c = ShaderValues.vFogColor;
     if (bOn) {
         for (int i = 0; i < 4; ++i)
-            c[i] = (float)((dwFogColor >> (8 * i)) & 0xFF) / 255.0f;
+            c[i] = ColorChannel(dwFogColor, i);
     } else {
         SetColor(c, 0, 0, 0, 1);
     }
@@ -142,13 +142,11 @@ void UseSkinningProgram(DWORD bOn)
 {
     SetCurrentProgram(bOn ? &SkinningProgram : &BasicProgram);
     UploadLights(nullptr);
-    if (HasCurrentProgram() && pCurrentProgram->iLightCtrl != -1) {
-        float fLighting = RenderState.bLighting ? 1.0f : 0.0f;
-        if (bOn)
-            glUniform4f(pCurrentProgram->iLightCtrl, fLighting, 1.0f, ShaderValues.fAlphaRef, ShaderValues.fFogTerm);
-        else
-            glUniform4f(pCurrentProgram->iLightCtrl, fLighting, 1.0f, 0.0f, 0.0f);
-    }
+    float fLighting = RenderState.bLighting ? 1.0f : 0.0f;
+    if (bOn)
+        UploadLightCtrl(fLighting);
+    else if (HasCurrentProgram() && pCurrentProgram->iLightCtrl != -1)
+        glUniform4f(pCurrentProgram->iLightCtrl, fLighting, 1.0f, 0.0f, 0.0f);
     SetFog(bFog);
     if (HasCurrentProgram())
         UploadSamplers();

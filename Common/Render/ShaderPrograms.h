@@ -23,6 +23,9 @@ extern float fFogEnd;     // fraction of the far plane
 extern float fFogDensity; // of the exponential term
 extern DWORD dwFogColor;  // 0xAABBGGRR; also the clear colour while fog is on
 
+// One byte of a packed 0xAABBGGRR colour (0 red .. 3 alpha) as 0..1.
+inline float ColorChannel(DWORD dwColor, int iByte) { return ByteToFloat((BYTE)(dwColor >> (8 * iByte))); }
+
 struct tagSHADERVALUES {
     float vFogColor[4] = {0, 0, 0, 1}; // (0, 0, 0, 1) while fog is off
     float fAlphaRef;    // LightCtrl z: alpha reference / 255

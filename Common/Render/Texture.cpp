@@ -222,6 +222,21 @@ void ReleaseTexture(tagITEXINFO* pTexture)
     TextureList.Remove(pTexture);
 }
 
+void ReleaseAndClear(tagITEXINFO*& pTexture)
+{
+    ReleaseTexture(pTexture);
+    pTexture = nullptr;
+}
+
+tagITEXINFO* CreateFilledTexture(DWORD dwFormat, int iWidth, int iHeight, DWORD dwUsage, const char* szName,
+                                 const void* pPixels)
+{
+    tagITEXINFO* t = CreateTexture(dwFormat, iWidth, iHeight, dwUsage, szName);
+    if (t && !UploadTexture(t, pPixels, 0, dwFormat, iWidth, iHeight))
+        ReleaseAndClear(t);
+    return t;
+}
+
 // ---- binding and parameters ------------------------------------------------------------
 
 void BindTexture(int iUnit, tagITEXINFO* pTexture)
@@ -502,11 +517,7 @@ tagITEXINFO* CreateLightRamp(int iWidth, int iHeight, float fRed, float fGreen, 
             p[3] = alpha;
         }
     }
-    tagITEXINFO* t = CreateTexture(GL_RGBA, iWidth, iHeight, TEXUSAGE_GENERATED, "htexLight");
-    if (t && !UploadTexture(t, pixels, 0, GL_RGBA, iWidth, iHeight)) {
-        ReleaseTexture(t);
-        t = nullptr;
-    }
+    tagITEXINFO* t = CreateFilledTexture(GL_RGBA, iWidth, iHeight, TEXUSAGE_GENERATED, "htexLight", pixels);
     FreeMemory(pixels);
     return t;
 }

@@ -94,6 +94,12 @@ void IncTextureRef(tagITEXINFO* pTexture);
 void DecTextureRef(tagITEXINFO* pTexture);
 // Count - 1; at zero the GL texture, the CPU copy and the record go.
 void ReleaseTexture(tagITEXINFO* pTexture);
+// ReleaseTexture for an owner's pointer, which must not outlive its reference.
+void ReleaseAndClear(tagITEXINFO*& pTexture);
+// A CreateTexture record with tight pixels uploaded (RGB or RGBA); null when
+// either step fails.
+tagITEXINFO* CreateFilledTexture(DWORD dwFormat, int iWidth, int iHeight, DWORD dwUsage, const char* szName,
+                                 const void* pPixels);
 
 // ---- binding and parameters ------------------------------------------------------------
 

@@ -111,20 +111,7 @@ protected:
     // A w x h RGBA texture from packed pixels, row 0 first (v = 0).
     tagITEXINFO MakeTexture(int w, int h, const std::vector<DWORD>& px)
     {
-        tagITEXINFO t = {};
-        GLuint name = 0;
-        glGenTextures(1, &name);
-        glBindTexture(GL_TEXTURE_2D, name);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        t.dwGLName = name;
-        t.dwFormat = GL_RGBA;
-        t.iWidth = w;
-        t.iHeight = h;
-        return t;
+        return MakeTestTexture(GL_RGBA, w, h, px.data());
     }
 };
 

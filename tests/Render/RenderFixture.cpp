@@ -125,6 +125,27 @@ void PushCacheToGL()
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 }
 
+tagITEXINFO MakeTestTexture(DWORD dwFormat, int w, int h, const void* pPixels)
+{
+    tagITEXINFO t = {};
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, dwFormat, w, h, 0, dwFormat, GL_UNSIGNED_BYTE, pPixels);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    t.dwGLName = name;
+    t.dwFormat = dwFormat;
+    t.nComponents = FormatComponents(dwFormat);
+    t.iWidth = w;
+    t.iHeight = h;
+    t.iByteSize = w * h * t.nComponents;
+    return t;
+}
+
 void RenderTest::SetUp()
 {
     gl = std::make_unique<GlContext>(kWidth, kHeight);
@@ -143,18 +164,8 @@ void RenderTest::SetUp()
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     prog = LinkTestProgram();
-    GLuint tex = 0;
-    glGenTextures(1, &tex);
-    glBindTexture(GL_TEXTURE_2D, tex);
     const unsigned char px[4] = {255, 255, 255, 255};
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    white.dwGLName = tex;
-    white.dwFormat = GL_RGBA;
-    white.nComponents = 4;
-    white.iWidth = white.iHeight = 1;
-    white.iByteSize = 4;
+    white = MakeTestTexture(GL_RGBA, 1, 1, px);
     pWhiteTexture = &white;
 }
 

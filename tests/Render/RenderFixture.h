@@ -16,6 +16,10 @@
 tagPROGRAM LinkTestProgram();
 void DeleteTestProgram(tagPROGRAM& prog);
 
+// A texture record over w x h tight pixels, nearest filtering, clamped edges;
+// the caller deletes its dwGLName.
+tagITEXINFO MakeTestTexture(DWORD dwFormat, int w, int h, const void* pPixels);
+
 // GL state as the cache describes it (what the renderer's start does).
 void PushCacheToGL();
 

@@ -218,19 +218,9 @@ TEST_F(ShaderProgramsTest, BasicDrawsVertexColourTimesTextureLitAndFogged)
 TEST_F(ShaderProgramsTest, SpriteTakesColourFromTheVertexAndAlphaFromAnAlphaTexture)
 {
     LoadShaders();
-    tagITEXINFO alpha = {};
-    GLuint tex = 0;
-    glGenTextures(1, &tex);
-    glBindTexture(GL_TEXTURE_2D, tex);
     const unsigned char a = 128;
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, 1, 1, 0, GL_ALPHA, GL_UNSIGNED_BYTE, &a);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    alpha.dwGLName = tex;
-    alpha.dwFormat = GL_ALPHA;
-    alpha.nComponents = 1;
-    alpha.iWidth = alpha.iHeight = 1;
+    tagITEXINFO alpha = MakeTestTexture(GL_ALPHA, 1, 1, &a);
+    GLuint tex = alpha.dwGLName;
     glDisable(GL_BLEND); // the written pixel itself
 
     struct Case {
