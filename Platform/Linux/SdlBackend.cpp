@@ -8,9 +8,16 @@
 #include "RenderCaps.h"
 #include "SdlKeys.h"
 #include "StringUtil.h"
+#include "TextEncoding.h"
 #include "Window.h"
 
 namespace {
+
+// Two 16-bit halves of a message parameter, as the window procedure reads them.
+int64_t PackWords(int lo, int hi)
+{
+    return (int64_t)(((DWORD)(WORD)hi << 16) | (DWORD)(WORD)lo);
+}
 
 class CSdlBackend : public CShellBackend {
 public:
@@ -272,7 +279,7 @@ int64_t CSdlBackend::PointerParam(int x, int y) const
         x = x * pw / ww;
         y = y * ph / wh;
     }
-    return (int64_t)(((DWORD)(WORD)(int16_t)y << 16) | (DWORD)(WORD)(int16_t)x);
+    return PackWords(x, y);
 }
 
 
@@ -290,7 +297,7 @@ void CSdlBackend::Translate(const SDL_Event& e)
         case SDL_WINDOWEVENT_SIZE_CHANGED: {
             int w = 0, h = 0;
             GetClientSize(&w, &h);
-            Queue(WM_SIZE, 0, (int64_t)(((DWORD)(WORD)h << 16) | (DWORD)(WORD)w));
+            Queue(WM_SIZE, 0, PackWords(w, h));
             break;
         }
         default: break;
@@ -318,30 +325,11 @@ void CSdlBackend::Translate(const SDL_Event& e)
         break;
     }
     case SDL_TEXTINPUT: {
-        const unsigned char* p = (const unsigned char*)e.text.text;
-        while (*p) {
-            // One UTF-8 sequence to a code point; malformed bytes are skipped.
-            DWORD cp;
-            int len;
-            if (*p < 0x80) { cp = *p; len = 1; }
-            else if ((*p & 0xE0) == 0xC0) { cp = *p & 0x1F; len = 2; }
-            else if ((*p & 0xF0) == 0xE0) { cp = *p & 0x0F; len = 3; }
-            else if ((*p & 0xF8) == 0xF0) { cp = *p & 0x07; len = 4; }
-            else { ++p; continue; }
-            int i = 1;
-            for (; i < len && (p[i] & 0xC0) == 0x80; ++i)
-                cp = (cp << 6) | (p[i] & 0x3F);
-            p += i;
-            if (i < len)
-                continue;
-            if (cp >= 0x10000) {
-                cp -= 0x10000;
-                Queue(WM_CHAR, 0xD800 + (cp >> 10), 1);
-                Queue(WM_CHAR, 0xDC00 + (cp & 0x3FF), 1);
-            } else {
-                Queue(WM_CHAR, cp, 1);
-            }
-        }
+        // The window procedure takes UTF-16 units, a surrogate pair for characters past 0xFFFF.
+        char16_t units[SDL_TEXTINPUTEVENT_TEXT_SIZE + 1];
+        int n = Utf8ToUtf16(e.text.text, units, (int)sizeof(units));
+        for (int i = 0; i < n; ++i)
+            Queue(WM_CHAR, units[i], 1);
         break;
     }
     case SDL_MOUSEMOTION:
@@ -362,7 +350,7 @@ void CSdlBackend::Translate(const SDL_Event& e)
     }
     case SDL_MOUSEWHEEL: {
         int y = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
-        Queue(WM_MOUSEWHEEL, (QWORD)(((DWORD)(WORD)(int16_t)(y * WHEEL_DELTA)) << 16), 0);
+        Queue(WM_MOUSEWHEEL, (QWORD)PackWords(0, y * WHEEL_DELTA), 0);
         break;
     }
     default:
