@@ -63,9 +63,7 @@ private:
     SDL_Cursor* m_pArrow = nullptr;
     Uint32 m_dwPostEvent = (Uint32)-1;
     bool m_bHeadless = false;
-    // Translated messages not yet taken (one SDL event may give several).
-    tagOSMSG m_Queue[256];
-    int m_iHead = 0, m_nQueued = 0;
+    CMessageQueue m_Queue;
 };
 
 bool CSdlBackend::Init()
@@ -261,10 +259,7 @@ void CSdlBackend::DescribeContext(char* szOut, size_t cap) const
 
 void CSdlBackend::Queue(DWORD dwMessage, QWORD w, int64_t l)
 {
-    if (m_nQueued == (int)(sizeof(m_Queue) / sizeof(m_Queue[0])))
-        return;
-    m_Queue[(m_iHead + m_nQueued) % 256] = tagOSMSG{dwMessage, w, l};
-    ++m_nQueued;
+    m_Queue.Push(tagOSMSG{dwMessage, w, l});
 }
 
 int64_t CSdlBackend::PointerParam(int x, int y) const
@@ -363,19 +358,14 @@ void CSdlBackend::Translate(const SDL_Event& e)
 bool CSdlBackend::PeekMessage(tagOSMSG* pMsg)
 {
     SDL_Event e;
-    while (!m_nQueued && SDL_PollEvent(&e))
+    while (m_Queue.Empty() && SDL_PollEvent(&e))
         Translate(e);
-    if (!m_nQueued)
-        return false;
-    *pMsg = m_Queue[m_iHead];
-    m_iHead = (m_iHead + 1) % 256;
-    --m_nQueued;
-    return true;
+    return m_Queue.Pop(pMsg);
 }
 
 void CSdlBackend::WaitMessage(int iMilliseconds)
 {
-    if (m_nQueued)
+    if (!m_Queue.Empty())
         return;
     SDL_Event e;
     if (SDL_WaitEventTimeout(&e, iMilliseconds))
