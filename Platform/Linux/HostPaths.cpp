@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "MetaData.h"
 #include "StringUtil.h"
 
 const char* GetProgramDir()
@@ -13,17 +14,11 @@ const char* GetProgramDir()
     static bool known;
     if (!known) {
         known = true;
-        ssize_t n = readlink("/proc/self/exe", dir, sizeof(dir) - 1);
-        if (n <= 0) {
+        char* slash = GetProgramPath(dir, sizeof(dir)) ? strrchr(dir, '/') : nullptr;
+        if (slash)
+            slash[1] = 0;
+        else
             dir[0] = 0;
-        } else {
-            dir[n] = 0;
-            char* slash = strrchr(dir, '/');
-            if (slash)
-                slash[1] = 0;
-            else
-                dir[0] = 0;
-        }
     }
     return dir;
 }

@@ -37,10 +37,7 @@ void CScriptBackend::ClearCalls()
 
 void CScriptBackend::Queue(DWORD dwMessage, QWORD w, int64_t l)
 {
-    if (m_nMessages < MAX_MESSAGES) {
-        m_Messages[(m_iHead + m_nMessages) % MAX_MESSAGES] = tagOSMSG{dwMessage, w, l};
-        ++m_nMessages;
-    }
+    m_Messages.Push(tagOSMSG{dwMessage, w, l});
 }
 
 void CScriptBackend::QueueBoxAnswer(int iAnswer)
@@ -182,12 +179,7 @@ void CScriptBackend::DescribeContext(char* szOut, size_t cap) const
 
 bool CScriptBackend::PeekMessage(tagOSMSG* pMsg)
 {
-    if (!m_nMessages)
-        return false;
-    *pMsg = m_Messages[m_iHead];
-    m_iHead = (m_iHead + 1) % MAX_MESSAGES;
-    --m_nMessages;
-    return true;
+    return m_Messages.Pop(pMsg);
 }
 
 void CScriptBackend::WaitMessage(int /*iMilliseconds*/)
@@ -196,8 +188,7 @@ void CScriptBackend::WaitMessage(int /*iMilliseconds*/)
 
 bool CScriptBackend::PostMessage(const tagOSMSG& msg)
 {
-    Queue(msg.dwMessage, msg.wParam, msg.lParam);
-    return true;
+    return m_Messages.Push(msg);
 }
 
 int CScriptBackend::ShowMessageBox(const char* szBoxTitle, const char* szText, int iKind, int iButtons)

@@ -63,9 +63,8 @@ public:
 private:
     void Record(const char* szFormat, ...) __attribute__((format(printf, 2, 3)));
 
-    enum { MAX_MESSAGES = 256, MAX_ANSWERS = 16 };
-    tagOSMSG m_Messages[MAX_MESSAGES];
-    int m_iHead = 0, m_nMessages = 0;
+    enum { MAX_ANSWERS = 16 };
+    CMessageQueue m_Messages;
     int m_Answers[MAX_ANSWERS];
     int m_iAnswer = 0, m_nAnswers = 0;
     char m_szCalls[16384];

@@ -8,9 +8,16 @@
 #include "RenderCaps.h"
 #include "SdlKeys.h"
 #include "StringUtil.h"
+#include "TextEncoding.h"
 #include "Window.h"
 
 namespace {
+
+// Two 16-bit halves of a message parameter, as the window procedure reads them.
+int64_t PackWords(int lo, int hi)
+{
+    return (int64_t)(((DWORD)(WORD)hi << 16) | (DWORD)(WORD)lo);
+}
 
 class CSdlBackend : public CShellBackend {
 public:
@@ -56,9 +63,7 @@ private:
     SDL_Cursor* m_pArrow = nullptr;
     Uint32 m_dwPostEvent = (Uint32)-1;
     bool m_bHeadless = false;
-    // Translated messages not yet taken (one SDL event may give several).
-    tagOSMSG m_Queue[256];
-    int m_iHead = 0, m_nQueued = 0;
+    CMessageQueue m_Queue;
 };
 
 bool CSdlBackend::Init()
@@ -254,10 +259,7 @@ void CSdlBackend::DescribeContext(char* szOut, size_t cap) const
 
 void CSdlBackend::Queue(DWORD dwMessage, QWORD w, int64_t l)
 {
-    if (m_nQueued == (int)(sizeof(m_Queue) / sizeof(m_Queue[0])))
-        return;
-    m_Queue[(m_iHead + m_nQueued) % 256] = tagOSMSG{dwMessage, w, l};
-    ++m_nQueued;
+    m_Queue.Push(tagOSMSG{dwMessage, w, l});
 }
 
 int64_t CSdlBackend::PointerParam(int x, int y) const
@@ -272,7 +274,7 @@ int64_t CSdlBackend::PointerParam(int x, int y) const
         x = x * pw / ww;
         y = y * ph / wh;
     }
-    return (int64_t)(((DWORD)(WORD)(int16_t)y << 16) | (DWORD)(WORD)(int16_t)x);
+    return PackWords(x, y);
 }
 
 
@@ -290,7 +292,7 @@ void CSdlBackend::Translate(const SDL_Event& e)
         case SDL_WINDOWEVENT_SIZE_CHANGED: {
             int w = 0, h = 0;
             GetClientSize(&w, &h);
-            Queue(WM_SIZE, 0, (int64_t)(((DWORD)(WORD)h << 16) | (DWORD)(WORD)w));
+            Queue(WM_SIZE, 0, PackWords(w, h));
             break;
         }
         default: break;
@@ -318,30 +320,11 @@ void CSdlBackend::Translate(const SDL_Event& e)
         break;
     }
     case SDL_TEXTINPUT: {
-        const unsigned char* p = (const unsigned char*)e.text.text;
-        while (*p) {
-            // One UTF-8 sequence to a code point; malformed bytes are skipped.
-            DWORD cp;
-            int len;
-            if (*p < 0x80) { cp = *p; len = 1; }
-            else if ((*p & 0xE0) == 0xC0) { cp = *p & 0x1F; len = 2; }
-            else if ((*p & 0xF0) == 0xE0) { cp = *p & 0x0F; len = 3; }
-            else if ((*p & 0xF8) == 0xF0) { cp = *p & 0x07; len = 4; }
-            else { ++p; continue; }
-            int i = 1;
-            for (; i < len && (p[i] & 0xC0) == 0x80; ++i)
-                cp = (cp << 6) | (p[i] & 0x3F);
-            p += i;
-            if (i < len)
-                continue;
-            if (cp >= 0x10000) {
-                cp -= 0x10000;
-                Queue(WM_CHAR, 0xD800 + (cp >> 10), 1);
-                Queue(WM_CHAR, 0xDC00 + (cp & 0x3FF), 1);
-            } else {
-                Queue(WM_CHAR, cp, 1);
-            }
-        }
+        // The window procedure takes UTF-16 units, a surrogate pair for characters past 0xFFFF.
+        char16_t units[SDL_TEXTINPUTEVENT_TEXT_SIZE + 1];
+        int n = Utf8ToUtf16(e.text.text, units, (int)sizeof(units));
+        for (int i = 0; i < n; ++i)
+            Queue(WM_CHAR, units[i], 1);
         break;
     }
     case SDL_MOUSEMOTION:
@@ -362,7 +345,7 @@ void CSdlBackend::Translate(const SDL_Event& e)
     }
     case SDL_MOUSEWHEEL: {
         int y = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
-        Queue(WM_MOUSEWHEEL, (QWORD)(((DWORD)(WORD)(int16_t)(y * WHEEL_DELTA)) << 16), 0);
+        Queue(WM_MOUSEWHEEL, (QWORD)PackWords(0, y * WHEEL_DELTA), 0);
         break;
     }
     default:
@@ -375,19 +358,14 @@ void CSdlBackend::Translate(const SDL_Event& e)
 bool CSdlBackend::PeekMessage(tagOSMSG* pMsg)
 {
     SDL_Event e;
-    while (!m_nQueued && SDL_PollEvent(&e))
+    while (m_Queue.Empty() && SDL_PollEvent(&e))
         Translate(e);
-    if (!m_nQueued)
-        return false;
-    *pMsg = m_Queue[m_iHead];
-    m_iHead = (m_iHead + 1) % 256;
-    --m_nQueued;
-    return true;
+    return m_Queue.Pop(pMsg);
 }
 
 void CSdlBackend::WaitMessage(int iMilliseconds)
 {
-    if (m_nQueued)
+    if (!m_Queue.Empty())
         return;
     SDL_Event e;
     if (SDL_WaitEventTimeout(&e, iMilliseconds))

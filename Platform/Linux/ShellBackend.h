@@ -19,6 +19,34 @@ struct tagDISPLAYRECT {
     int x, y, w, h;
 };
 
+// Translated messages waiting to be taken, oldest first; a full queue drops
+// new ones (one SDL event may give several).
+class CMessageQueue {
+public:
+    bool Empty() const { return m_nCount == 0; }
+    bool Push(const tagOSMSG& msg)
+    {
+        if (m_nCount == CAPACITY)
+            return false;
+        m_Messages[(m_iHead + m_nCount++) % CAPACITY] = msg;
+        return true;
+    }
+    bool Pop(tagOSMSG* pMsg)
+    {
+        if (!m_nCount)
+            return false;
+        *pMsg = m_Messages[m_iHead];
+        m_iHead = (m_iHead + 1) % CAPACITY;
+        --m_nCount;
+        return true;
+    }
+
+private:
+    enum { CAPACITY = 256 };
+    tagOSMSG m_Messages[CAPACITY];
+    int m_iHead = 0, m_nCount = 0;
+};
+
 class CShellBackend {
 public:
     virtual ~CShellBackend() {}

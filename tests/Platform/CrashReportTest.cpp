@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "TempDir.h"
+#include "TextLines.h"
 
 namespace {
 constexpr int kWatchdogMs = 120000;
@@ -89,20 +90,6 @@ std::string WithoutCr(std::string s)
         if (c != '\r')
             out += c;
     return out;
-}
-
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    size_t at = 0;
-    while (at < text.size()) {
-        size_t end = text.find('\n', at);
-        if (end == std::string::npos)
-            end = text.size();
-        lines.push_back(text.substr(at, end - at));
-        at = end + 1;
-    }
-    return lines;
 }
 
 std::string ProbePath()
@@ -211,7 +198,7 @@ TEST_P(CrashReport, LogEndsWithTheCrashTextAndItsTrace)
     const tagCRASHCASE& c = GetParam();
     std::string raw = tmp.Read("CRSH.log.txt");
     ASSERT_NE(raw.find("\r\n*** CRASH ***\r\n"), std::string::npos) << raw;
-    std::vector<std::string> lines = Lines(WithoutCr(raw));
+    std::vector<std::string> lines = TextLines(raw);
     size_t at = 0;
     while (at < lines.size() && lines[at] != "*** CRASH ***")
         ++at;

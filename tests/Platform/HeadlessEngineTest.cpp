@@ -14,6 +14,7 @@
 #include "RenderState.h"
 #include "SdlBackend.h"
 #include "ShaderPrograms.h"
+#include "TextLines.h"
 #include "Timer.h"
 #include "VirtualScreen.h"
 #include "Window.h"
@@ -90,21 +91,6 @@ protected:
     std::unique_ptr<ScopedCurrentDir> cwd;
 };
 
-std::vector<std::string> LogLines(const std::string& path)
-{
-    std::vector<std::string> lines;
-    std::string text = ReadWholeFile(path), line;
-    for (char c : text) {
-        if (c == '\n') {
-            lines.push_back(line);
-            line.clear();
-        } else if (c != '\r') {
-            line += c;
-        }
-    }
-    return lines;
-}
-
 TEST_F(HeadlessEngine, RunsFramesTakesAScreenshotPausesAndShutsDownInOrder)
 {
     Start();
@@ -168,7 +154,7 @@ TEST_F(HeadlessEngine, RunsFramesTakesAScreenshotPausesAndShutsDownInOrder)
     app.ReleaseView();
     EXPECT_EQ(pLog, nullptr);
 
-    std::vector<std::string> lines = LogLines(logPath);
+    std::vector<std::string> lines = TextLines(ReadWholeFile(logPath));
     ASSERT_GE(lines.size(), 4u);
     EXPECT_EQ(lines.front().rfind("--- Log started on", 0), 0u);
     EXPECT_EQ(lines.back().rfind("--- Log stopped on", 0), 0u);

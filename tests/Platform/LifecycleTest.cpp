@@ -13,6 +13,7 @@
 #include "Renderer.h"
 #include "StringUtil.h"
 #include "SoundManager.h"
+#include "TextLines.h"
 #include "Timer.h"
 #include "Window.h"
 
@@ -33,24 +34,6 @@ void RecordMessage(const char* szFormat, ...)
 void CountUpdate()
 {
     ++nUpdates;
-}
-
-
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> out;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        out.push_back(line);
-        start = end + 1;
-    }
-    return out;
 }
 
 class Lifecycle : public LifecycleTest {
@@ -100,7 +83,7 @@ TEST_F(Lifecycle, StartCreatesEverySingletonAndShutdownReleasesThem)
         EXPECT_EQ(p, nullptr);
 
     // The log holds this run in start-up order and ends with its closing line.
-    std::vector<std::string> lines = Lines(ReadWholeFile(logPath));
+    std::vector<std::string> lines = TextLines(ReadWholeFile(logPath));
     ASSERT_GE(lines.size(), 10u);
     std::string files = std::string("CXFile::CXFile(, ") + AppInfo.szAssetDir + "Data.zip)";
     std::string expected[] = {"--- Log started on", "KEVA built on", "", "", "SDK: 9, Emulator, ", "", "Platform: Mobile Emulator",
