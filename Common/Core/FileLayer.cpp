@@ -207,11 +207,16 @@ CXFile::ShareResult CXFile::ShareBuffer(tagXF* h, DWORD dwSize)
         h->dwCapacity = c->dwSize;
         return SHARE_TAKEN;
     }
+    return NewBuffer(h, dwSize) ? SHARE_NEW : SHARE_FAILED;
+}
+
+bool CXFile::NewBuffer(tagXF* h, DWORD dwSize)
+{
     BYTE* pBuffer = (BYTE*)AllocMemory(dwSize);
     tagXFC* c = pBuffer ? new tagXFC{} : nullptr;
     if (!c) {
         FreeMemory(pBuffer);
-        return SHARE_FAILED;
+        return false;
     }
     c->pBuffer = pBuffer;
     c->dwSize = dwSize;
@@ -219,7 +224,7 @@ CXFile::ShareResult CXFile::ShareBuffer(tagXF* h, DWORD dwSize)
     Buffers.AddTail(c);
     h->pBuffer = pBuffer;
     h->dwCapacity = dwSize;
-    return SHARE_NEW;
+    return true;
 }
 
 void CXFile::ReleaseBuffer(tagXF* h)
@@ -418,21 +423,12 @@ tagXF* CXFile::Create(const char* szPath, DWORD dwCapacity)
     StrCopy(h->szPath, path);
     Handles.AddTail(h);
     // Never another handle's buffer: this one is written to and may move.
-    BYTE* pBuffer = (BYTE*)AllocMemory(dwCapacity ? dwCapacity : kDefaultWriteCapacity);
-    tagXFC* c = pBuffer ? new tagXFC{} : nullptr;
-    if (!c) {
-        FreeMemory(pBuffer);
+    if (!NewBuffer(h, dwCapacity ? dwCapacity : kDefaultWriteCapacity)) {
         Handles.Remove(h);
         if (pLog)
             pLog->Print(LOG_ERROR, "Could NOT write %s!", path);
         return nullptr;
     }
-    c->pBuffer = pBuffer;
-    c->dwSize = dwCapacity ? dwCapacity : kDefaultWriteCapacity;
-    c->dwRefs = 1;
-    Buffers.AddTail(c);
-    h->pBuffer = pBuffer;
-    h->dwCapacity = c->dwSize;
     return h;
 }
 

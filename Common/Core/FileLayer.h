@@ -125,6 +125,8 @@ private:
     bool LocateLoose(tagXF* h, const char* szFolder, const char* szPath);
     bool LocateEntry(tagXF* h, struct zip* pZip, const char* szName, DWORD dwZipFlags);
     ShareResult ShareBuffer(tagXF* h, DWORD dwSize);
+    // A whole-file buffer of its own for h; false when it cannot be allocated.
+    bool NewBuffer(tagXF* h, DWORD dwSize);
     bool FillBuffer(tagXF* h);
     void ReleaseBuffer(tagXF* h);
     tagXFC* FindRecord(const BYTE* pBuffer);

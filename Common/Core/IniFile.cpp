@@ -7,6 +7,7 @@
 #include "Env.h"
 #include "FileLayer.h"
 #include "Memory.h"
+#include "NumberText.h"
 #include "StringUtil.h"
 
 namespace {
@@ -229,9 +230,10 @@ const char* CIniFile::FindValue(const char* szSection, const char* szKey)
 
 int CIniFile::GetInt(const char* szSection, const char* szKey, int iDefault)
 {
-    const char* v = FindValue(szSection, szKey);
-    int iValue;
-    return v && sscanf(v, "%d", &iValue) == 1 ? iValue : iDefault;
+    int iValue = iDefault;
+    if (const char* v = FindValue(szSection, szKey))
+        ParseDecimal(v, &iValue);
+    return iValue;
 }
 
 float CIniFile::GetFloat(const char* szSection, const char* szKey, float fDefault)

@@ -7,6 +7,7 @@
 
 #include "Env.h"
 #include "FileLayer.h"
+#include "HexText.h"
 #include "IniFile.h"
 #include "Md5.h"
 #include "TempDir.h"
@@ -51,14 +52,6 @@ protected:
     DWORD dwSavedDip = 0;
 };
 
-std::string Hex(const BYTE* p)
-{
-    char s[33];
-    for (int i = 0; i < 16; ++i)
-        snprintf(s + 2 * i, 3, "%02x", p[i]);
-    return s;
-}
-
 // Deciphers with the openssl tool: key MD5(pass phrase), vector MD5(key).
 std::string OpensslDecipher(const std::string& in, const std::string& out, const char* szPass)
 {
@@ -66,8 +59,8 @@ std::string OpensslDecipher(const std::string& in, const std::string& out, const
     CMD5 iv;
     iv.Update(key.GetDigest(), 16);
     iv.Final();
-    std::string cmd = "openssl enc -d -aes-128-cbc -nopad -K " + Hex(key.GetDigest()) + " -iv " +
-                      Hex(iv.GetDigest()) + " -in '" + in + "' -out '" + out + "'";
+    std::string cmd = "openssl enc -d -aes-128-cbc -nopad -K " + HexText(key.GetDigest(), 16) + " -iv " +
+                      HexText(iv.GetDigest(), 16) + " -in '" + in + "' -out '" + out + "'";
     if (std::system(cmd.c_str()) != 0)
         return "<openssl failed>";
     return ReadWholeFile(out);

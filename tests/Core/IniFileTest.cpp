@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -164,6 +165,17 @@ TEST(IniLookup, Numbers)
     EXPECT_FLOAT_EQ(ini.GetFloat("Other", "F", 0.0f), 2.5f);
     EXPECT_FLOAT_EQ(ini.GetFloat("Other", "Bad", 1.25f), 1.25f);
     EXPECT_FLOAT_EQ(ini.GetFloat("Nowhere", "F", 1.25f), 1.25f);
+}
+
+// A hand-edited table may hold any digits; they must not wrap into another value.
+TEST(IniLookup, IntegersBeyondTheRangeStopAtItsEnds)
+{
+    CIniFile ini;
+    Parse(ini, "[N]\nBig=99999999999\nSmall=-99999999999\nMax=2147483647\nPlus=+12x\n");
+    EXPECT_EQ(ini.GetInt("N", "Big", 0), INT_MAX);
+    EXPECT_EQ(ini.GetInt("N", "Small", 0), INT_MIN);
+    EXPECT_EQ(ini.GetInt("N", "Max", 0), INT_MAX);
+    EXPECT_EQ(ini.GetInt("N", "Plus", 0), 12);
 }
 
 TEST(IniLookup, ById)

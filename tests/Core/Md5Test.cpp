@@ -5,27 +5,17 @@
 
 #include <openssl/evp.h>
 
+#include "HexText.h"
 #include "Md5.h"
 
 namespace {
-std::string Hex(const BYTE* p, size_t n)
-{
-    static const char kDigits[] = "0123456789abcdef";
-    std::string s;
-    for (size_t i = 0; i < n; ++i) {
-        s += kDigits[p[i] >> 4];
-        s += kDigits[p[i] & 15];
-    }
-    return s;
-}
-
 // Reference digest from libcrypto.
 std::string ReferenceMd5(const std::vector<BYTE>& data)
 {
     BYTE digest[16];
     unsigned int n = 0;
     EVP_Digest(data.data(), data.size(), digest, &n, EVP_md5(), nullptr);
-    return Hex(digest, n);
+    return HexText(digest, n);
 }
 } // namespace
 
@@ -46,7 +36,7 @@ TEST(Md5, Rfc1321TestSuite)
     };
     for (const Case& c : cases) {
         CMD5 md5(c.szText);
-        EXPECT_EQ(Hex(md5.GetDigest(), 16), c.szDigest) << '"' << c.szText << '"';
+        EXPECT_EQ(HexText(md5.GetDigest(), 16), c.szDigest) << '"' << c.szText << '"';
     }
 }
 
@@ -63,13 +53,13 @@ TEST(Md5, PiecewiseFeedingMatchesWholeAcrossBlockEdges)
         CMD5 whole;
         whole.Update(data.data(), (DWORD)len);
         whole.Final();
-        EXPECT_EQ(Hex(whole.GetDigest(), 16), expected) << "whole, length " << len;
+        EXPECT_EQ(HexText(whole.GetDigest(), 16), expected) << "whole, length " << len;
 
         CMD5 bytewise;
         for (size_t i = 0; i < len; ++i)
             bytewise.Update(&data[i], 1);
         bytewise.Final();
-        EXPECT_EQ(Hex(bytewise.GetDigest(), 16), expected) << "byte by byte, length " << len;
+        EXPECT_EQ(HexText(bytewise.GetDigest(), 16), expected) << "byte by byte, length " << len;
 
         CMD5 pieces;
         size_t pos = 0;
@@ -79,7 +69,7 @@ TEST(Md5, PiecewiseFeedingMatchesWholeAcrossBlockEdges)
             pos += n;
         }
         pieces.Final();
-        EXPECT_EQ(Hex(pieces.GetDigest(), 16), expected) << "pieces, length " << len;
+        EXPECT_EQ(HexText(pieces.GetDigest(), 16), expected) << "pieces, length " << len;
     }
 }
 
@@ -89,10 +79,10 @@ TEST(Md5, SecondFinalKeepsTheDigestAndInitStartsOver)
     md5.Update("abc", 3);
     md5.Final();
     md5.Final();
-    EXPECT_EQ(Hex(md5.GetDigest(), 16), "900150983cd24fb0d6963f7d28e17f72");
+    EXPECT_EQ(HexText(md5.GetDigest(), 16), "900150983cd24fb0d6963f7d28e17f72");
 
     md5.Init();
     md5.Update("a", 1);
     md5.Final();
-    EXPECT_EQ(Hex(md5.GetDigest(), 16), "0cc175b9c0f1b6a831c399e269772661");
+    EXPECT_EQ(HexText(md5.GetDigest(), 16), "0cc175b9c0f1b6a831c399e269772661");
 }
