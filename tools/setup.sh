@@ -17,7 +17,8 @@ packages=(
   libfreetype-dev fonts-dejavu-core
   libsquish-dev
   glslang-tools
-  imagemagick
+  imagemagick sox lame libsox-fmt-mp3 ffmpeg
+  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
   xvfb xdotool xauth x11-utils xfonts-base
   libdw-dev lldb
 )
