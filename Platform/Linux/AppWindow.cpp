@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "App.h"
+#include "CrashHandler.h"
 #include "GameHooks.h"
 #include "HostPaths.h"
 #include "Log.h"
@@ -529,7 +530,9 @@ static void* ThreadTrampoline(void* p)
 {
     tagTHREADSTART start = *(tagTHREADSTART*)p;
     FreeMemory(p);
+    void* crashStack = NewThreadCrashStack();
     start.pfnProc(start.pArg);
+    DeleteThreadCrashStack(crashStack);
     return nullptr;
 }
 
