@@ -170,8 +170,13 @@ int CGuiDialog::Load(const char* szFile)
     }
     ReadCanvas(ini, szFile);
 
+    // The folder, separator included; data may use '\\' too.
     char folder[kNameSize] = "";
-    if (const char* slash = strrchr(szFile, '/'); slash && (size_t)(slash - szFile) + 1 < sizeof folder)
+    const char* slash = nullptr;
+    for (const char* p = szFile; *p; ++p)
+        if (*p == '/' || *p == '\\')
+            slash = p;
+    if (slash && (size_t)(slash - szFile) + 1 < sizeof folder)
         memcpy(folder, szFile, (size_t)(slash - szFile) + 1);
 
     char key[64], value[4096];

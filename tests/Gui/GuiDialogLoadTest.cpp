@@ -184,6 +184,34 @@ TEST_F(GuiDialogLoadTest, TextScaleIsTheSmallerRatioButAtLeastOne)
     }
 }
 
+TEST_F(GuiDialogLoadTest, AspectScaledButtonKeepsItsHitBoxOnItsImage)
+{
+    // A square design on a 2:1 screen: sizes and, with 0x10, positions across halve.
+    CGuiDialog dialog(Write("[Canvas]\nCanvas=500 500\n[Dialog]\n"
+                            "Button=1 10 200 100 0 0 0 0 1 - Btn\n"
+                            "Button=2 0 200 100 0 0 0 0 1 - Btn\n"
+                            "Button=3 1 200 100 0 0 0 0 1 - Btn\n"
+                            "Button=4 3 200 100 0 0 0 0 1 - Btn\n")
+                          .c_str(),
+                      nullptr);
+    EXPECT_FLOAT_EQ(fDlgAspect, 2);
+    struct Case {
+        DWORD dwId;
+        float fX, fRight, fImageX, fImageW;
+    };
+    const Case cases[] = {{1, 0.2f, 0.3f, 0.2f, 0.1f}, {2, 0.4f, 0.5f, 0.4f, 0.1f}, {3, 0.4f, 0.6f, 0.4f, 0.2f},
+                          {4, 0.4f, 0.5f, 0.4f, 0.1f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dwId);
+        CImage* e = dialog.FindElement(c.dwId);
+        EXPECT_FLOAT_EQ(e->fX, c.fX);
+        EXPECT_FLOAT_EQ(e->fRight, c.fRight);
+        EXPECT_FLOAT_EQ(e->Images[0].fX, c.fImageX);
+        EXPECT_FLOAT_EQ(e->Images[0].fWidth, c.fImageW);
+        EXPECT_FLOAT_EQ(e->fBottom - e->fY, 0.1f) << "heights stay";
+    }
+}
+
 TEST_F(GuiDialogLoadTest, ByIdOperationsAndRadioGroups)
 {
     CGuiDialog dialog(Write("[Canvas]\nCanvas=1000 500\n[Dialog]\n"

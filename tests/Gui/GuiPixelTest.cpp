@@ -150,6 +150,27 @@ TEST_F(GuiPixelTest, CaretAloneBlinksAfterAnEmptyLabel)
     EXPECT_GT(r2, r);
 }
 
+TEST_F(GuiPixelTest, CheckLabelRightOfItsBoxBreaksAtEverySpace)
+{
+    // Anchor x 1.15 leaves a negative box width: each word on its own line.
+    MakeTexture("Box", 20, 20, BLACK);
+    int heights[2] = {};
+    for (DWORD flags : {0u, (DWORD)GUIF_NO_WRAP}) {
+        Clear();
+        CImage e;
+        e.Create(1, flags, GUITYPE_CHECK, 1.15f, 0, 1, "a b c", "Box", "", "");
+        e.Layout(0.05f, 0.05f, 1);
+        e.dwTextColour = GREEN;
+        Draw(e);
+        int l, t, r, b;
+        InkBox([](uint32_t c) { return G(c) > 0x80; }, l, t, r, b);
+        ASSERT_LE(l, r);
+        EXPECT_GE(l, 10 + 23 - 1) << "the label starts right of the box";
+        heights[flags ? 1 : 0] = b - t + 1;
+    }
+    EXPECT_GT(heights[0], 2 * heights[1]) << "three lines against one";
+}
+
 TEST_F(GuiPixelTest, ListClipsToItsRectangleAndDimsOtherRows)
 {
     tagITEXINFO* red = MakeTexture("Red", 4, 4, RED);
