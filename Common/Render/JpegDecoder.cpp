@@ -526,8 +526,8 @@ int DecodeScan(tagJPEGCONTEXT& j)
 //   outputs 0, 1, 2:        c(139 s0 - 11 s1), c(104 s0 + 27 s1 - 3 s2), c(28 s0 + 109 s1 - 9 s2)
 //   outputs 2i + 3, 2i + 4: c(-9 s(i) + 111 s(i+1) + 29 s(i+2) - 3 s(i+3)) and the mirror taps
 //   last three outputs:     c(28 t1 + 109 t2 - 9 t3), c(104 t1 + 27 t2 - 3 t3), c(139 t1 - 11 t2)
-// Horizontally the first doubling takes t1 .. t3 from the end of the stored
-// row, which reaches to the MCU edge. The rows are made on demand while the
+// Horizontally t1 .. t3 are the component's own last samples, not the MCU
+// padding after them, which holds no colour of the picture. The rows are made on demand while the
 // colour conversion walks down the image, so no doubled plane is stored:
 // each vertical level keeps the last four rows it made.
 
@@ -550,9 +550,10 @@ inline uint16_t Taps(uint16_t ka, int a, uint16_t kb, int b, uint16_t kc, int c,
 // Chunks of a length the compiler knows let it vectorise at -O2.
 constexpr int CHUNK = 16;
 
-// Doubles n >= 3 samples into 2n; 'end' is one past the line's last sample.
-void DoubleLine(const BYTE* __restrict in, int n, const BYTE* end, BYTE* __restrict out)
+// Doubles n >= 3 samples into 2n.
+void DoubleLine(const BYTE* __restrict in, int n, BYTE* __restrict out)
 {
+    const BYTE* end = in + n;
     out[0] = Cf16(Taps(139, in[0], (uint16_t)-11, in[1], 0, 0, 0, 0));
     out[1] = Cf16(Taps(104, in[0], 27, in[1], (uint16_t)-3, in[2], 0, 0));
     out[2] = Cf16(Taps(28, in[0], 109, in[1], (uint16_t)-9, in[2], 0, 0));
@@ -618,13 +619,11 @@ const BYTE* AcrossRow(tagROWSOURCE& rs, int y)
         return in;
     BYTE* slot = rs.pRing[0] + (size_t)(y & 3) * rs.iWidth;
     int n = rs.iPlaneWidth;
-    const BYTE* end = in + rs.iStride;
     for (int k = 0; k < rs.nH; ++k) {
         BYTE* out = k == rs.nH - 1 ? slot : rs.pLine[k & 1];
-        DoubleLine(in, n, end, out);
+        DoubleLine(in, n, out);
         n *= 2;
         in = out;
-        end = out + n;
     }
     return slot;
 }

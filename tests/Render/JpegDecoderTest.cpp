@@ -84,6 +84,8 @@ TEST(JpegDecoderTest, AcceptedVariantsMatchDjpeg)
         {"s411", 14, 2.0},       {"s1x4", 10, 1.8},       {"s4x2", 13, 2.2},     {"grey", 1, 0.05},       {"rst-rows", 10, 0.7}, {"rst-blocks", 3, 0.1},
         {"optimized", 10, 0.7},  {"q100", 3, 0.1},        {"q5", 9, 0.7},        {"odd15x9", 5, 0.8},
         {"grey1x1", 0, 0.0},     {"color100x60", 6, 0.6}, {"grey100x60", 1, 0.05},
+        // Padding past the picture's right edge that differs from its last column.
+        {"ramp8x8", 10, 3.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
