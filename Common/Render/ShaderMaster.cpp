@@ -118,6 +118,9 @@ CShaderMaster::~CShaderMaster()
 {
     if (bInitialized)
         Shutdown();
+    // A library built without Init is this manager's too.
+    FreeMemory(pShaderLibrary);
+    pShaderLibrary = nullptr;
     ClearHash();
     Shaders.RemoveAll();
     VertexShaders.RemoveAll();

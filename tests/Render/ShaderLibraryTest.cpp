@@ -27,7 +27,7 @@ protected:
     void TearDown() override
     {
         master.reset();
-        pShaderLibrary = nullptr; // freed by the manager's shut-down
+        EXPECT_EQ(pShaderLibrary, nullptr) << "the library goes with its manager";
         dwShadowFlags = 0;
         bShaderUploadsOff = bTwoLightPixelStage = 0;
         pDefaultVertexShader = pDefaultPixelShader = nullptr;
