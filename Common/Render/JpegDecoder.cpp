@@ -50,6 +50,7 @@ struct tagJPEGCONTEXT {
 };
 
 tagJPEGCONTEXT g_Jpeg;
+int g_iJpegPath = JPEG_PATH_BEST;
 
 const BYTE kZigZag[64] = {
     0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,  12, 19, 26, 33, 40, 48,
@@ -859,4 +860,9 @@ void ResetJpegDecoder()
         FreeMemory(g_Jpeg.Comp[i].pPixels);
     FreeMemory(g_Jpeg.pRgb);
     memset(&g_Jpeg, 0, sizeof(g_Jpeg));
+}
+
+void SetJpegDecoderPath(int iPath)
+{
+    g_iJpegPath = iPath;
 }

@@ -30,3 +30,12 @@ size_t GetJpegImageSize();
 
 // Frees the planes and the RGB block and zeroes the context.
 void ResetJpegDecoder();
+
+// Which code does the work. Every path gives the same bytes; the scalar one
+// is the reference that tests and benchmarks compare the others with.
+enum : int {
+    JPEG_PATH_BEST = 0,       // SIMD where the CPU has it, workers for large images
+    JPEG_PATH_ONE_THREAD = 1, // SIMD, on the calling thread only
+    JPEG_PATH_SCALAR = 2,     // portable code, on the calling thread only
+};
+void SetJpegDecoderPath(int iPath);
