@@ -20,10 +20,16 @@ struct tagJPEGCOMPONENT {
     BYTE* pPixels;
 };
 
-// One entry of a 16-bit look-up table: code length (0 = no such code) and symbol.
-struct tagJPEGVLC {
-    BYTE bits;
-    BYTE code;
+// A Huffman table: codes of up to 9 bits through one look-up of the next 9
+// bits, longer ones by their canonical order. AC tables also keep, for a
+// code and its extra bits that fit the 9 bits together, the coefficient.
+constexpr int FAST_BITS = 9;
+struct tagJPEGHUFF {
+    uint16_t Fast[1 << FAST_BITS];  // (length << 8) | symbol; 0 = longer code
+    int32_t FastAc[1 << FAST_BITS]; // (value << 16) | (run << 8) | bits used; 0 = none
+    uint32_t PosEnd[17];            // end in the 16-bit code space of the codes up to each length
+    uint16_t First[17];             // index in Symbols of the first code of each length
+    BYTE Symbols[16 * 255];
 };
 
 struct tagJPEGCONTEXT {
@@ -38,12 +44,14 @@ struct tagJPEGCONTEXT {
     tagJPEGCOMPONENT Comp[3];
     int iQTabDefined; // bit per quantisation table
     BYTE QTab[4][64];
-    tagJPEGVLC VlcTab[4][65536];
+    tagJPEGHUFF Huff[4];
     QWORD qwBuf;
     int nBufBits;
     int nPadBits; // bits filled in after a bad marker (consuming any is an error)
     bool bBadMarker;
-    int Block[64];
+    int QTabT[4][64]; // natural order, transposed
+    int16_t* pCoef;   // one MCU row of quantised coefficients
+    BYTE* pFlags;     // per block of it: any AC term
     int iRstInterval;
     BYTE* pRgb;
     bool bFrame;
@@ -52,7 +60,7 @@ struct tagJPEGCONTEXT {
 tagJPEGCONTEXT g_Jpeg;
 int g_iJpegPath = JPEG_PATH_BEST;
 
-const BYTE kZigZag[64] = {
+constexpr BYTE kZigZag[64] = {
     0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,  12, 19, 26, 33, 40, 48,
     41, 34, 27, 20, 13, 6,  7,  14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23,
     30, 37, 44, 51, 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63,
@@ -70,13 +78,21 @@ inline int Read16(const BYTE* p)
 
 // ---- bit reader -----------------------------------------------------------
 
-// Tops the buffer up to at least 'need' bits (at most 32). Stuffed zero bytes
+// Tops the buffer up to at least 'need' bits (at most 48). Stuffed zero bytes
 // vanish, restart markers enter as data for the restart check, an end marker
 // ends the data, and past the end every bit is 1. Any other marker is a
 // syntax error once a bit from it is consumed (BitsOverrun), so reading
 // ahead never fails a file whose data ends before it.
 inline void FillBits(tagJPEGCONTEXT& j, int need)
 {
+    if (j.nBufBits >= need)
+        return;
+    // Whole bytes without a marker in them need none of the checks below.
+    while (j.nBufBits <= 48 && j.nSize >= 2 && j.pPos[0] != 0xFF) {
+        j.qwBuf = (j.qwBuf << 8) | *j.pPos++;
+        --j.nSize;
+        j.nBufBits += 8;
+    }
     while (j.nBufBits < need) {
         if (!j.nSize) {
             j.qwBuf = (j.qwBuf << 8) | 0xFF;
@@ -121,15 +137,34 @@ inline int GetBits(tagJPEGCONTEXT& j, int n)
     return (int)((j.qwBuf >> j.nBufBits) & ((1u << n) - 1));
 }
 
-// One Huffman symbol through the 16-bit table; -1 for a code the table lacks.
-// The caller has filled at least 16 bits.
-inline int DecodeSymbol(tagJPEGCONTEXT& j, const tagJPEGVLC* vlc)
+inline unsigned Peek16(const tagJPEGCONTEXT& j)
 {
-    const tagJPEGVLC& e = vlc[(j.qwBuf >> (j.nBufBits - 16)) & 0xFFFF];
-    if (!e.bits)
+    return (unsigned)(j.qwBuf >> (j.nBufBits - 16)) & 0xFFFF;
+}
+
+// A code longer than the fast look-up, through the canonical order.
+inline int DecodeLongSymbol(tagJPEGCONTEXT& j, const tagJPEGHUFF& h, unsigned p)
+{
+    int len = FAST_BITS + 1;
+    while (len <= 16 && p >= h.PosEnd[len])
+        ++len;
+    if (len > 16)
         return -1;
-    j.nBufBits -= e.bits;
-    return e.code;
+    j.nBufBits -= len;
+    return h.Symbols[h.First[len] + ((p - h.PosEnd[len - 1]) >> (16 - len))];
+}
+
+// One Huffman symbol; -1 for a code the table lacks. The caller has filled
+// at least 16 bits.
+inline int DecodeSymbol(tagJPEGCONTEXT& j, const tagJPEGHUFF& h)
+{
+    unsigned p = Peek16(j);
+    unsigned e = h.Fast[p >> (16 - FAST_BITS)];
+    if (e) {
+        j.nBufBits -= (int)(e >> 8);
+        return (int)(e & 0xFF);
+    }
+    return DecodeLongSymbol(j, h, p);
 }
 
 // The next s bits (1..15, already in the buffer) as a signed value.
@@ -143,8 +178,12 @@ inline int ReceiveExtend(tagJPEGCONTEXT& j, int s)
 }
 
 // ---- inverse DCT ------------------------------------------------------------
-// Separable fixed-point IDCT; 64-bit intermediates so that no coefficient a
-// file can produce overflows.
+// Separable fixed-point IDCT. The reference passes use 64-bit intermediates
+// so that no coefficient a file can produce overflows; the fast pass gives
+// the same numbers in 32-bit lanes for blocks whose coefficients all lie
+// within +-2047 (every block of a file made from 8-bit samples; a bound of
+// every intermediate over that range stays below 2^31), and hands any
+// other block to the reference.
 
 constexpr int64_t W1 = 2841, W2 = 2676, W3 = 2408, W5 = 1609, W6 = 1108, W7 = 565;
 
@@ -231,65 +270,254 @@ inline void ColIdct(const int* blk, BYTE* out, size_t stride)
         *out = ClipWide((r[i] >> 14) + 128);
 }
 
-// ---- entropy decoding ------------------------------------------------------------
 
-// Decodes one 8 x 8 block of the component and writes its samples at out.
-void DecodeBlock(tagJPEGCONTEXT& j, tagJPEGCOMPONENT& c, BYTE* out)
+// Natural order of the block from its transposed layout, in which the
+// coefficients and quantisation tables are kept so that the row pass runs
+// across lanes.
+inline int Transposed(int n)
 {
-    int* blk = j.Block;
-    const BYTE* q = j.QTab[c.iQTab];
+    return ((n & 7) << 3) | (n >> 3);
+}
 
-    FillBits(j, 32);
-    int s = DecodeSymbol(j, j.VlcTab[c.iDCTab]);
-    if (s < 0 || s > 11) {
-        j.iError = JPEG_SYNTAX_ERROR;
-        return;
-    }
-    int diff = s ? ReceiveExtend(j, s) : 0;
-    // Sixteen-bit prediction, as the coefficients of this format are.
-    c.iDCPred = (int16_t)(uint16_t)(c.iDCPred + diff);
-    int dc = c.iDCPred * q[0];
-
-    const tagJPEGVLC* ac = j.VlcTab[c.iACTab];
-    int k = 0;
-    bool bAc = false;
-    memset(blk, 0, sizeof(j.Block));
-    do {
-        FillBits(j, 32);
-        int code = DecodeSymbol(j, ac);
-        if (code <= 0) {
-            if (code < 0)
-                j.iError = JPEG_SYNTAX_ERROR;
-            break;
-        }
-        int size = code & 15;
-        if (!size && code != 0xF0) {
-            j.iError = JPEG_SYNTAX_ERROR;
-            return;
-        }
-        k += (code >> 4) + 1;
-        if (k > 63) {
-            j.iError = JPEG_SYNTAX_ERROR;
-            return;
-        }
-        if (size) {
-            blk[kZigZag[k]] = ReceiveExtend(j, size) * q[k];
-            bAc = true;
-        }
-    } while (k < 63);
-
-    if (!bAc) {
-        // The row and column passes of a lone DC term give one flat value.
-        BYTE v = ClipWide((((int64_t)dc * 8 + 32) >> 6) + 128);
-        for (int y = 0; y < 8; ++y, out += c.iStride)
-            memset(out, v, 8);
-        return;
-    }
-    blk[0] = dc;
+void ReferenceIdct(const int16_t* coef, const int* q, BYTE* out, size_t stride)
+{
+    int blk[64];
+    for (int n = 0; n < 64; ++n)
+        blk[n] = coef[Transposed(n)] * q[Transposed(n)];
     for (int i = 0; i < 64; i += 8)
         RowIdct(blk + i);
     for (int i = 0; i < 8; ++i)
-        ColIdct(blk + i, out + i, (size_t)c.iStride);
+        ColIdct(blk + i, out + i, stride);
+}
+
+constexpr int FAST_IDCT_LIMIT = 2048;
+
+// (181 t + 128) >> 8 with the multiple of 256 in t taken out first, so that
+// the product stays within 32 bits.
+inline int Mul181(int t)
+{
+    return 181 * (t >> 8) + ((181 * (t & 255) + 128) >> 8);
+}
+
+// The reference passes' arithmetic on eight rows, then eight columns, at once.
+__attribute__((always_inline)) inline void FastIdctBody(const int16_t* __restrict coef, const int* __restrict q,
+                                                        BYTE* __restrict out, size_t stride)
+{
+    int t[64];
+    unsigned acc = 0;
+    for (int i = 0; i < 64; ++i) {
+        t[i] = coef[i] * q[i];
+        acc |= (unsigned)(t[i] < 0 ? -t[i] : t[i]);
+    }
+    if (acc >= FAST_IDCT_LIMIT) {
+        ReferenceIdct(coef, q, out, stride);
+        return;
+    }
+    constexpr int w1 = 2841, w2 = 2676, w3 = 2408, w5 = 1609, w6 = 1108, w7 = 565;
+    int u[64]; // u[k * 8 + row]: output k of the row
+    for (int l = 0; l < 8; ++l) {
+        int x0 = t[0 * 8 + l] * 2048 + 128, x1 = t[4 * 8 + l] * 2048, x2 = t[6 * 8 + l], x3 = t[2 * 8 + l];
+        int x4 = t[1 * 8 + l], x5 = t[7 * 8 + l], x6 = t[5 * 8 + l], x7 = t[3 * 8 + l];
+        int x8 = w7 * (x4 + x5);
+        x4 = x8 + (w1 - w7) * x4;
+        x5 = x8 - (w1 + w7) * x5;
+        x8 = w3 * (x6 + x7);
+        x6 = x8 - (w3 - w5) * x6;
+        x7 = x8 - (w3 + w5) * x7;
+        x8 = x0 + x1;
+        x0 -= x1;
+        x1 = w6 * (x3 + x2);
+        x2 = x1 - (w2 + w6) * x2;
+        x3 = x1 + (w2 - w6) * x3;
+        x1 = x4 + x6;
+        x4 -= x6;
+        x6 = x5 + x7;
+        x5 -= x7;
+        x7 = x8 + x3;
+        x8 -= x3;
+        x3 = x0 + x2;
+        x0 -= x2;
+        x2 = Mul181(x4 + x5);
+        x4 = Mul181(x4 - x5);
+        u[0 * 8 + l] = (x7 + x1) >> 8;
+        u[1 * 8 + l] = (x3 + x2) >> 8;
+        u[2 * 8 + l] = (x0 + x4) >> 8;
+        u[3 * 8 + l] = (x8 + x6) >> 8;
+        u[4 * 8 + l] = (x8 - x6) >> 8;
+        u[5 * 8 + l] = (x0 - x4) >> 8;
+        u[6 * 8 + l] = (x3 - x2) >> 8;
+        u[7 * 8 + l] = (x7 - x1) >> 8;
+    }
+    int v[64]; // v[row * 8 + column]
+    for (int r = 0; r < 8; ++r)
+        for (int c = 0; c < 8; ++c)
+            v[r * 8 + c] = u[c * 8 + r];
+    BYTE px[64];
+    for (int l = 0; l < 8; ++l) {
+        int x0 = v[0 * 8 + l] * 256 + 8192, x1 = v[4 * 8 + l] * 256, x2 = v[6 * 8 + l], x3 = v[2 * 8 + l];
+        int x4 = v[1 * 8 + l], x5 = v[7 * 8 + l], x6 = v[5 * 8 + l], x7 = v[3 * 8 + l];
+        int x8 = w7 * (x4 + x5) + 4;
+        x4 = (x8 + (w1 - w7) * x4) >> 3;
+        x5 = (x8 - (w1 + w7) * x5) >> 3;
+        x8 = w3 * (x6 + x7) + 4;
+        x6 = (x8 - (w3 - w5) * x6) >> 3;
+        x7 = (x8 - (w3 + w5) * x7) >> 3;
+        x8 = x0 + x1;
+        x0 -= x1;
+        x1 = w6 * (x3 + x2) + 4;
+        x2 = (x1 - (w2 + w6) * x2) >> 3;
+        x3 = (x1 + (w2 - w6) * x3) >> 3;
+        x1 = x4 + x6;
+        x4 -= x6;
+        x6 = x5 + x7;
+        x5 -= x7;
+        x7 = x8 + x3;
+        x8 -= x3;
+        x3 = x0 + x2;
+        x0 -= x2;
+        x2 = Mul181(x4 + x5);
+        x4 = Mul181(x4 - x5);
+        px[0 * 8 + l] = Clip(((x7 + x1) >> 14) + 128);
+        px[1 * 8 + l] = Clip(((x3 + x2) >> 14) + 128);
+        px[2 * 8 + l] = Clip(((x0 + x4) >> 14) + 128);
+        px[3 * 8 + l] = Clip(((x8 + x6) >> 14) + 128);
+        px[4 * 8 + l] = Clip(((x8 - x6) >> 14) + 128);
+        px[5 * 8 + l] = Clip(((x0 - x4) >> 14) + 128);
+        px[6 * 8 + l] = Clip(((x3 - x2) >> 14) + 128);
+        px[7 * 8 + l] = Clip(((x7 - x1) >> 14) + 128);
+    }
+    for (int r = 0; r < 8; ++r)
+        memcpy(out + r * stride, px + r * 8, 8);
+}
+
+// The same code built for the x86-64 baseline (SSE2) and for AVX2.
+__attribute__((optimize("tree-vectorize"))) void FastIdctSse2(const int16_t* coef, const int* q, BYTE* out,
+                                                               size_t stride)
+{
+    FastIdctBody(coef, q, out, stride);
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"), optimize("tree-vectorize"))) void FastIdctAvx2(const int16_t* coef, const int* q,
+                                                                                 BYTE* out, size_t stride)
+{
+    FastIdctBody(coef, q, out, stride);
+}
+#endif
+
+using PFNIDCT = void (*)(const int16_t*, const int*, BYTE*, size_t);
+
+PFNIDCT ChooseIdct()
+{
+#if defined(__x86_64__)
+    if (__builtin_cpu_supports("avx2"))
+        return FastIdctAvx2;
+#endif
+    return FastIdctSse2;
+}
+
+const PFNIDCT g_pfnFastIdct = ChooseIdct();
+
+// One block's samples at out from its coefficients (transposed layout);
+// bAc false when only its DC term is set.
+inline void IdctBlock(const int16_t* coef, bool bAc, const int* q, BYTE* out, size_t stride, bool bScalar)
+{
+    if (!bAc) {
+        // The row and column passes of a lone DC term give one flat value.
+        BYTE v = ClipWide((((int64_t)coef[0] * q[0] * 8 + 32) >> 6) + 128);
+        for (int y = 0; y < 8; ++y, out += stride)
+            memset(out, v, 8);
+        return;
+    }
+    if (bScalar)
+        ReferenceIdct(coef, q, out, stride);
+    else
+        g_pfnFastIdct(coef, q, out, stride);
+}
+
+// ---- entropy decoding ------------------------------------------------------------
+
+// The zig-zag order into the transposed layout.
+constexpr BYTE ZigZagTransposed(int k)
+{
+    return (BYTE)(((kZigZag[k] & 7) << 3) | (kZigZag[k] >> 3));
+}
+
+struct tagZIGZAGT {
+    BYTE v[64];
+    constexpr tagZIGZAGT() : v()
+    {
+        for (int k = 0; k < 64; ++k)
+            v[k] = ZigZagTransposed(k);
+    }
+};
+constexpr tagZIGZAGT kZigZagT;
+
+// Decodes one block's quantised coefficients into coef (transposed
+// layout); 1 when it has an AC term, 0 when not, -1 on a syntax error.
+inline int DecodeCoefficients(tagJPEGCONTEXT& j, tagJPEGCOMPONENT& c, int16_t* coef)
+{
+    memset(coef, 0, 64 * sizeof(int16_t));
+    FillBits(j, 32);
+    int s = DecodeSymbol(j, j.Huff[c.iDCTab]);
+    if (s < 0 || s > 11)
+        return -1;
+    int diff = s ? ReceiveExtend(j, s) : 0;
+    // Sixteen-bit prediction, as the coefficients of this format are.
+    c.iDCPred = (int16_t)(uint16_t)(c.iDCPred + diff);
+    coef[0] = (int16_t)c.iDCPred;
+
+    const tagJPEGHUFF& h = j.Huff[c.iACTab];
+    int k = 0, bAc = 0;
+    do {
+        FillBits(j, 32);
+        int32_t fast = h.FastAc[Peek16(j) >> (16 - FAST_BITS)];
+        if (fast) {
+            j.nBufBits -= fast & 0xFF;
+            k += ((fast >> 8) & 0xFF) + 1;
+            if (k > 63)
+                return -1;
+            coef[kZigZagT.v[k]] = (int16_t)(fast >> 16);
+            bAc = 1;
+            continue;
+        }
+        int code = DecodeSymbol(j, h);
+        if (code <= 0) {
+            if (code < 0)
+                return -1;
+            break;
+        }
+        int size = code & 15;
+        if (!size && code != 0xF0)
+            return -1;
+        k += (code >> 4) + 1;
+        if (k > 63)
+            return -1;
+        if (size) {
+            coef[kZigZagT.v[k]] = (int16_t)ReceiveExtend(j, size);
+            bAc = 1;
+        }
+    } while (k < 63);
+    return bAc;
+}
+
+// The samples of MCU row mby from its coefficients, in the order the scan
+// stores them.
+void IdctMcuRow(const tagJPEGCONTEXT& j, int mby, const int16_t* coef, const BYTE* flags, bool bScalar)
+{
+    for (int mbx = 0; mbx < j.iMbWidth; ++mbx) {
+        for (int i = 0; i < j.nComponents; ++i) {
+            const tagJPEGCOMPONENT& c = j.Comp[i];
+            const int* q = j.QTabT[c.iQTab];
+            for (int sby = 0; sby < c.iSsy; ++sby) {
+                size_t row = (size_t)((mby * c.iSsy + sby) * 8);
+                for (int sbx = 0; sbx < c.iSsx; ++sbx, coef += 64, ++flags) {
+                    size_t col = (size_t)((mbx * c.iSsx + sbx) * 8);
+                    IdctBlock(coef, *flags, q, c.pPixels + row * c.iStride + col, (size_t)c.iStride, bScalar);
+                }
+            }
+        }
+    }
 }
 
 // ---- segments ---------------------------------------------------------------
@@ -404,27 +632,41 @@ int DecodeHuffmanTables(tagJPEGCONTEXT& j)
         memcpy(counts, p + 1, 16);
         p += 17;
         n -= 17;
-        tagJPEGVLC* vlc = j.VlcTab[i];
-        int remain = 65536, spread = 65536;
+        tagJPEGHUFF& h = j.Huff[i];
+        memset(&h, 0, sizeof(h));
+        // Codes in canonical order fill the 16-bit code space from 0; what
+        // is left after the last one is no code.
+        uint32_t pos = 0;
+        int nSymbols = 0;
         for (int len = 1; len <= 16; ++len) {
-            spread >>= 1;
             int count = counts[len - 1];
-            if (!count)
-                continue;
+            uint32_t spread = 1u << (16 - len);
             if (n < (size_t)count)
                 return JPEG_SYNTAX_ERROR;
-            remain -= count * spread;
-            if (remain < 0)
+            if (pos + count * spread > 65536)
                 return JPEG_SYNTAX_ERROR;
-            for (int s = 0; s < count; ++s) {
-                tagJPEGVLC e = {(BYTE)len, p[s]};
-                for (int r = 0; r < spread; ++r)
-                    *vlc++ = e;
+            h.First[len] = (uint16_t)nSymbols;
+            for (int s = 0; s < count; ++s, pos += spread) {
+                BYTE sym = p[s];
+                h.Symbols[nSymbols++] = sym;
+                if (len > FAST_BITS)
+                    continue;
+                int first = (int)(pos >> (16 - FAST_BITS)), nFast = 1 << (FAST_BITS - len);
+                for (int f = 0; f < nFast; ++f) {
+                    h.Fast[first + f] = (uint16_t)((len << 8) | sym);
+                    // The coefficient too when its extra bits follow within the look-up.
+                    int size = sym & 15;
+                    if (!(i & 2) || !size || len + size > FAST_BITS)
+                        continue;
+                    int bits = (f >> (FAST_BITS - len - size)) & ((1 << size) - 1);
+                    int v = bits < (1 << (size - 1)) ? bits + 1 - (1 << size) : bits;
+                    h.FastAc[first + f] = (int32_t)((uint32_t)v << 16) | ((sym >> 4) << 8) | (len + size);
+                }
             }
+            h.PosEnd[len] = pos;
             p += count;
             n -= count;
         }
-        memset(vlc, 0, (size_t)remain * sizeof(tagJPEGVLC));
     }
     if (n)
         return JPEG_SYNTAX_ERROR;
@@ -485,23 +727,38 @@ int DecodeScan(tagJPEGCONTEXT& j)
         return JPEG_UNSUPPORTED;
     SkipSegment(j);
 
+    for (int t = 0; t < 4; ++t)
+        for (int k = 0; k < 64; ++k)
+            j.QTabT[t][kZigZagT.v[k]] = j.QTab[t][k];
+    int nBlocks = 0;
+    for (int i = 0; i < j.nComponents; ++i)
+        nBlocks += j.Comp[i].iSsx * j.Comp[i].iSsy;
+    nBlocks *= j.iMbWidth;
+    j.pCoef = (int16_t*)AllocMemory((size_t)nBlocks * 64 * sizeof(int16_t));
+    j.pFlags = (BYTE*)AllocMemory((size_t)nBlocks);
+    if (!j.pCoef || !j.pFlags)
+        return JPEG_OUT_OF_MEMORY;
+    const bool bScalar = g_iJpegPath == JPEG_PATH_SCALAR;
+
     int mbx = 0, mby = 0, rstCount = j.iRstInterval, nextRst = 0;
+    int16_t* coef = j.pCoef;
+    BYTE* flags = j.pFlags;
     for (;;) {
         for (int i = 0; i < j.nComponents; ++i) {
             tagJPEGCOMPONENT& c = j.Comp[i];
-            for (int sby = 0; sby < c.iSsy; ++sby) {
-                size_t row = (size_t)((mby * c.iSsy + sby) * 8);
-                for (int sbx = 0; sbx < c.iSsx; ++sbx) {
-                    size_t col = (size_t)((mbx * c.iSsx + sbx) * 8);
-                    DecodeBlock(j, c, c.pPixels + row * c.iStride + col);
-                    if (j.iError)
-                        return j.iError;
-                    if (BitsOverrun(j))
-                        return JPEG_SYNTAX_ERROR;
-                }
+            for (int b = c.iSsx * c.iSsy; b > 0; --b, coef += 64, ++flags) {
+                int rc = DecodeCoefficients(j, c, coef);
+                if (rc < 0)
+                    return JPEG_SYNTAX_ERROR;
+                *flags = (BYTE)rc;
+                if (BitsOverrun(j))
+                    return JPEG_SYNTAX_ERROR;
             }
         }
         if (++mbx >= j.iMbWidth) {
+            IdctMcuRow(j, mby, j.pCoef, j.pFlags, bScalar);
+            coef = j.pCoef;
+            flags = j.pFlags;
             mbx = 0;
             if (++mby >= j.iMbHeight)
                 return JPEG_END_OF_SCAN;
@@ -859,6 +1116,8 @@ void ResetJpegDecoder()
     for (int i = 0; i < 3; ++i)
         FreeMemory(g_Jpeg.Comp[i].pPixels);
     FreeMemory(g_Jpeg.pRgb);
+    FreeMemory(g_Jpeg.pCoef);
+    FreeMemory(g_Jpeg.pFlags);
     memset(&g_Jpeg, 0, sizeof(g_Jpeg));
 }
 

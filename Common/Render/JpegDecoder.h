@@ -37,5 +37,6 @@ enum : int {
     JPEG_PATH_BEST = 0,       // SIMD where the CPU has it, workers for large images
     JPEG_PATH_ONE_THREAD = 1, // SIMD, on the calling thread only
     JPEG_PATH_SCALAR = 2,     // portable code, on the calling thread only
+    JPEG_PATH_WORKERS = 3,    // SIMD and workers whatever the image's size
 };
 void SetJpegDecoderPath(int iPath);
