@@ -1,11 +1,19 @@
 #include "JpegDecoder.h"
 
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
+#include <thread>
 #include <utility>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "Memory.h"
 #include "RawImage.h"
+#include "Window.h"
 
 namespace {
 // Internal: the last MCU of the scan is done.
@@ -50,8 +58,14 @@ struct tagJPEGCONTEXT {
     int nPadBits; // bits filled in after a bad marker (consuming any is an error)
     bool bBadMarker;
     int QTabT[4][64]; // natural order, transposed
-    int16_t* pCoef;   // one MCU row of quantised coefficients
-    BYTE* pFlags;     // per block of it: any AC term
+    int16_t* pCoef;   // MCU rows of quantised coefficients, one per slot
+    BYTE* pFlags;     // per block of them: any AC term
+    int nRowBlocks;   // blocks in one MCU row
+    int nSlots;
+    int SlotRow[32];  // the MCU row each slot holds
+    bool bScalar;
+    bool bWorkers;    // IDCT and colour on the workers
+    int iBandRows;    // rows per band of the colour conversion
     int iRstInterval;
     BYTE* pRgb;
     bool bFrame;
@@ -185,29 +199,32 @@ inline int ReceiveExtend(tagJPEGCONTEXT& j, int s)
 // every intermediate over that range stays below 2^31), and hands any
 // other block to the reference.
 
-constexpr int64_t W1 = 2841, W2 = 2676, W3 = 2408, W5 = 1609, W6 = 1108, W7 = 565;
-
-inline void RowIdct(int* blk)
+// (181 t + 128) >> 8 with the multiple of 256 in t taken out first, so that
+// the product stays within the width of t.
+template <class T> __attribute__((always_inline)) inline T Mul181(T t)
 {
-    int64_t x1 = (int64_t)blk[4] * 2048, x2 = blk[6], x3 = blk[2], x4 = blk[1], x5 = blk[7], x6 = blk[5], x7 = blk[3];
-    if (!(x1 | x2 | x3 | x4 | x5 | x6 | x7)) {
-        int v = blk[0] * 8;
-        for (int i = 0; i < 8; ++i)
-            blk[i] = v;
-        return;
-    }
-    int64_t x0 = (int64_t)blk[0] * 2048 + 128;
-    int64_t x8 = W7 * (x4 + x5);
-    x4 = x8 + (W1 - W7) * x4;
-    x5 = x8 - (W1 + W7) * x5;
-    x8 = W3 * (x6 + x7);
-    x6 = x8 - (W3 - W5) * x6;
-    x7 = x8 - (W3 + W5) * x7;
+    return 181 * (t >> 8) + ((181 * (t & 255) + 128) >> 8);
+}
+
+// One 1-D pass on the coefficients c0 .. c7, handing store(k, sum) output k
+// before the final shift: the row pass (>> 8 after it) or the column pass (>> 14).
+template <class T, bool bColumn, class STORE>
+__attribute__((always_inline)) inline void Idct1D(T c0, T c1, T c2, T c3, T c4, T c5, T c6, T c7, STORE store)
+{
+    constexpr int w1 = 2841, w2 = 2676, w3 = 2408, w5 = 1609, w6 = 1108, w7 = 565;
+    constexpr int scale = bColumn ? 256 : 2048, round = bColumn ? 4 : 0, shift = bColumn ? 3 : 0;
+    T x0 = c0 * scale + (bColumn ? 8192 : 128), x1 = c4 * scale, x2 = c6, x3 = c2, x4 = c1, x5 = c7, x6 = c5, x7 = c3;
+    T x8 = w7 * (x4 + x5) + round;
+    x4 = (x8 + (w1 - w7) * x4) >> shift;
+    x5 = (x8 - (w1 + w7) * x5) >> shift;
+    x8 = w3 * (x6 + x7) + round;
+    x6 = (x8 - (w3 - w5) * x6) >> shift;
+    x7 = (x8 - (w3 + w5) * x7) >> shift;
     x8 = x0 + x1;
     x0 -= x1;
-    x1 = W6 * (x3 + x2);
-    x2 = x1 - (W2 + W6) * x2;
-    x3 = x1 + (W2 - W6) * x3;
+    x1 = w6 * (x3 + x2) + round;
+    x2 = (x1 - (w2 + w6) * x2) >> shift;
+    x3 = (x1 + (w2 - w6) * x3) >> shift;
     x1 = x4 + x6;
     x4 -= x6;
     x6 = x5 + x7;
@@ -216,16 +233,28 @@ inline void RowIdct(int* blk)
     x8 -= x3;
     x3 = x0 + x2;
     x0 -= x2;
-    x2 = (181 * (x4 + x5) + 128) >> 8;
-    x4 = (181 * (x4 - x5) + 128) >> 8;
-    blk[0] = (int)((x7 + x1) >> 8);
-    blk[1] = (int)((x3 + x2) >> 8);
-    blk[2] = (int)((x0 + x4) >> 8);
-    blk[3] = (int)((x8 + x6) >> 8);
-    blk[4] = (int)((x8 - x6) >> 8);
-    blk[5] = (int)((x0 - x4) >> 8);
-    blk[6] = (int)((x3 - x2) >> 8);
-    blk[7] = (int)((x7 - x1) >> 8);
+    x2 = Mul181<T>(x4 + x5);
+    x4 = Mul181<T>(x4 - x5);
+    store(0, x7 + x1);
+    store(1, x3 + x2);
+    store(2, x0 + x4);
+    store(3, x8 + x6);
+    store(4, x8 - x6);
+    store(5, x0 - x4);
+    store(6, x3 - x2);
+    store(7, x7 - x1);
+}
+
+inline void RowIdct(int* blk)
+{
+    if (!(blk[1] | blk[2] | blk[3] | blk[4] | blk[5] | blk[6] | blk[7])) {
+        int v = blk[0] * 8;
+        for (int i = 0; i < 8; ++i)
+            blk[i] = v;
+        return;
+    }
+    Idct1D<int64_t, false>(blk[0], blk[1], blk[2], blk[3], blk[4], blk[5], blk[6], blk[7],
+                           [blk](int k, int64_t v) { blk[k] = (int)(v >> 8); });
 }
 
 inline BYTE ClipWide(int64_t x)
@@ -235,41 +264,15 @@ inline BYTE ClipWide(int64_t x)
 
 inline void ColIdct(const int* blk, BYTE* out, size_t stride)
 {
-    int64_t x1 = (int64_t)blk[8 * 4] * 256, x2 = blk[8 * 6], x3 = blk[8 * 2], x4 = blk[8 * 1], x5 = blk[8 * 7],
-            x6 = blk[8 * 5], x7 = blk[8 * 3];
-    if (!(x1 | x2 | x3 | x4 | x5 | x6 | x7)) {
+    if (!(blk[8 * 1] | blk[8 * 2] | blk[8 * 3] | blk[8 * 4] | blk[8 * 5] | blk[8 * 6] | blk[8 * 7])) {
         BYTE v = ClipWide((((int64_t)blk[0] + 32) >> 6) + 128);
         for (int i = 0; i < 8; ++i, out += stride)
             *out = v;
         return;
     }
-    int64_t x0 = (int64_t)blk[0] * 256 + 8192;
-    int64_t x8 = W7 * (x4 + x5) + 4;
-    x4 = (x8 + (W1 - W7) * x4) >> 3;
-    x5 = (x8 - (W1 + W7) * x5) >> 3;
-    x8 = W3 * (x6 + x7) + 4;
-    x6 = (x8 - (W3 - W5) * x6) >> 3;
-    x7 = (x8 - (W3 + W5) * x7) >> 3;
-    x8 = x0 + x1;
-    x0 -= x1;
-    x1 = W6 * (x3 + x2) + 4;
-    x2 = (x1 - (W2 + W6) * x2) >> 3;
-    x3 = (x1 + (W2 - W6) * x3) >> 3;
-    x1 = x4 + x6;
-    x4 -= x6;
-    x6 = x5 + x7;
-    x5 -= x7;
-    x7 = x8 + x3;
-    x8 -= x3;
-    x3 = x0 + x2;
-    x0 -= x2;
-    x2 = (181 * (x4 + x5) + 128) >> 8;
-    x4 = (181 * (x4 - x5) + 128) >> 8;
-    const int64_t r[8] = {x7 + x1, x3 + x2, x0 + x4, x8 + x6, x8 - x6, x0 - x4, x3 - x2, x7 - x1};
-    for (int i = 0; i < 8; ++i, out += stride)
-        *out = ClipWide((r[i] >> 14) + 128);
+    Idct1D<int64_t, true>(blk[0], blk[8], blk[16], blk[24], blk[32], blk[40], blk[48], blk[56],
+                          [out, stride](int k, int64_t v) { out[k * stride] = ClipWide((v >> 14) + 128); });
 }
-
 
 // Natural order of the block from its transposed layout, in which the
 // coefficients and quantisation tables are kept so that the row pass runs
@@ -292,13 +295,6 @@ void ReferenceIdct(const int16_t* coef, const int* q, BYTE* out, size_t stride)
 
 constexpr int FAST_IDCT_LIMIT = 2048;
 
-// (181 t + 128) >> 8 with the multiple of 256 in t taken out first, so that
-// the product stays within 32 bits.
-inline int Mul181(int t)
-{
-    return 181 * (t >> 8) + ((181 * (t & 255) + 128) >> 8);
-}
-
 // The reference passes' arithmetic on eight rows, then eight columns, at once.
 __attribute__((always_inline)) inline void FastIdctBody(const int16_t* __restrict coef, const int* __restrict q,
                                                         BYTE* __restrict out, size_t stride)
@@ -313,40 +309,10 @@ __attribute__((always_inline)) inline void FastIdctBody(const int16_t* __restric
         ReferenceIdct(coef, q, out, stride);
         return;
     }
-    constexpr int w1 = 2841, w2 = 2676, w3 = 2408, w5 = 1609, w6 = 1108, w7 = 565;
     int u[64]; // u[k * 8 + row]: output k of the row
     for (int l = 0; l < 8; ++l) {
-        int x0 = t[0 * 8 + l] * 2048 + 128, x1 = t[4 * 8 + l] * 2048, x2 = t[6 * 8 + l], x3 = t[2 * 8 + l];
-        int x4 = t[1 * 8 + l], x5 = t[7 * 8 + l], x6 = t[5 * 8 + l], x7 = t[3 * 8 + l];
-        int x8 = w7 * (x4 + x5);
-        x4 = x8 + (w1 - w7) * x4;
-        x5 = x8 - (w1 + w7) * x5;
-        x8 = w3 * (x6 + x7);
-        x6 = x8 - (w3 - w5) * x6;
-        x7 = x8 - (w3 + w5) * x7;
-        x8 = x0 + x1;
-        x0 -= x1;
-        x1 = w6 * (x3 + x2);
-        x2 = x1 - (w2 + w6) * x2;
-        x3 = x1 + (w2 - w6) * x3;
-        x1 = x4 + x6;
-        x4 -= x6;
-        x6 = x5 + x7;
-        x5 -= x7;
-        x7 = x8 + x3;
-        x8 -= x3;
-        x3 = x0 + x2;
-        x0 -= x2;
-        x2 = Mul181(x4 + x5);
-        x4 = Mul181(x4 - x5);
-        u[0 * 8 + l] = (x7 + x1) >> 8;
-        u[1 * 8 + l] = (x3 + x2) >> 8;
-        u[2 * 8 + l] = (x0 + x4) >> 8;
-        u[3 * 8 + l] = (x8 + x6) >> 8;
-        u[4 * 8 + l] = (x8 - x6) >> 8;
-        u[5 * 8 + l] = (x0 - x4) >> 8;
-        u[6 * 8 + l] = (x3 - x2) >> 8;
-        u[7 * 8 + l] = (x7 - x1) >> 8;
+        Idct1D<int, false>(t[l], t[8 + l], t[16 + l], t[24 + l], t[32 + l], t[40 + l], t[48 + l], t[56 + l],
+                           [&u, l](int k, int v) { u[k * 8 + l] = v >> 8; });
     }
     int v[64]; // v[row * 8 + column]
     for (int r = 0; r < 8; ++r)
@@ -354,37 +320,8 @@ __attribute__((always_inline)) inline void FastIdctBody(const int16_t* __restric
             v[r * 8 + c] = u[c * 8 + r];
     BYTE px[64];
     for (int l = 0; l < 8; ++l) {
-        int x0 = v[0 * 8 + l] * 256 + 8192, x1 = v[4 * 8 + l] * 256, x2 = v[6 * 8 + l], x3 = v[2 * 8 + l];
-        int x4 = v[1 * 8 + l], x5 = v[7 * 8 + l], x6 = v[5 * 8 + l], x7 = v[3 * 8 + l];
-        int x8 = w7 * (x4 + x5) + 4;
-        x4 = (x8 + (w1 - w7) * x4) >> 3;
-        x5 = (x8 - (w1 + w7) * x5) >> 3;
-        x8 = w3 * (x6 + x7) + 4;
-        x6 = (x8 - (w3 - w5) * x6) >> 3;
-        x7 = (x8 - (w3 + w5) * x7) >> 3;
-        x8 = x0 + x1;
-        x0 -= x1;
-        x1 = w6 * (x3 + x2) + 4;
-        x2 = (x1 - (w2 + w6) * x2) >> 3;
-        x3 = (x1 + (w2 - w6) * x3) >> 3;
-        x1 = x4 + x6;
-        x4 -= x6;
-        x6 = x5 + x7;
-        x5 -= x7;
-        x7 = x8 + x3;
-        x8 -= x3;
-        x3 = x0 + x2;
-        x0 -= x2;
-        x2 = Mul181(x4 + x5);
-        x4 = Mul181(x4 - x5);
-        px[0 * 8 + l] = Clip(((x7 + x1) >> 14) + 128);
-        px[1 * 8 + l] = Clip(((x3 + x2) >> 14) + 128);
-        px[2 * 8 + l] = Clip(((x0 + x4) >> 14) + 128);
-        px[3 * 8 + l] = Clip(((x8 + x6) >> 14) + 128);
-        px[4 * 8 + l] = Clip(((x8 - x6) >> 14) + 128);
-        px[5 * 8 + l] = Clip(((x0 - x4) >> 14) + 128);
-        px[6 * 8 + l] = Clip(((x3 - x2) >> 14) + 128);
-        px[7 * 8 + l] = Clip(((x7 - x1) >> 14) + 128);
+        Idct1D<int, true>(v[l], v[8 + l], v[16 + l], v[24 + l], v[32 + l], v[40 + l], v[48 + l], v[56 + l],
+                          [&px, l](int k, int s) { px[k * 8 + l] = Clip((s >> 14) + 128); });
     }
     for (int r = 0; r < 8; ++r)
         memcpy(out + r * stride, px + r * 8, 8);
@@ -398,10 +335,65 @@ __attribute__((optimize("tree-vectorize"))) void FastIdctSse2(const int16_t* coe
 }
 
 #if defined(__x86_64__)
-__attribute__((target("avx2"), optimize("tree-vectorize"))) void FastIdctAvx2(const int16_t* coef, const int* q,
-                                                                                 BYTE* out, size_t stride)
+// Eight 32-bit lanes; the 1-D pass runs on them as on plain integers.
+typedef int V8SI __attribute__((vector_size(32)));
+
+__attribute__((target("avx2"))) inline void Transpose8x8(__m256i* r)
 {
-    FastIdctBody(coef, q, out, stride);
+    __m256i t0 = _mm256_unpacklo_epi32(r[0], r[1]), t1 = _mm256_unpackhi_epi32(r[0], r[1]);
+    __m256i t2 = _mm256_unpacklo_epi32(r[2], r[3]), t3 = _mm256_unpackhi_epi32(r[2], r[3]);
+    __m256i t4 = _mm256_unpacklo_epi32(r[4], r[5]), t5 = _mm256_unpackhi_epi32(r[4], r[5]);
+    __m256i t6 = _mm256_unpacklo_epi32(r[6], r[7]), t7 = _mm256_unpackhi_epi32(r[6], r[7]);
+    __m256i u0 = _mm256_unpacklo_epi64(t0, t2), u1 = _mm256_unpackhi_epi64(t0, t2);
+    __m256i u2 = _mm256_unpacklo_epi64(t1, t3), u3 = _mm256_unpackhi_epi64(t1, t3);
+    __m256i u4 = _mm256_unpacklo_epi64(t4, t6), u5 = _mm256_unpackhi_epi64(t4, t6);
+    __m256i u6 = _mm256_unpacklo_epi64(t5, t7), u7 = _mm256_unpackhi_epi64(t5, t7);
+    r[0] = _mm256_permute2x128_si256(u0, u4, 0x20);
+    r[1] = _mm256_permute2x128_si256(u1, u5, 0x20);
+    r[2] = _mm256_permute2x128_si256(u2, u6, 0x20);
+    r[3] = _mm256_permute2x128_si256(u3, u7, 0x20);
+    r[4] = _mm256_permute2x128_si256(u0, u4, 0x31);
+    r[5] = _mm256_permute2x128_si256(u1, u5, 0x31);
+    r[6] = _mm256_permute2x128_si256(u2, u6, 0x31);
+    r[7] = _mm256_permute2x128_si256(u3, u7, 0x31);
+}
+
+__attribute__((target("avx2"))) void FastIdctAvx2(const int16_t* coef, const int* q, BYTE* out, size_t stride)
+{
+    V8SI t[8];
+    __m256i acc = _mm256_setzero_si256();
+    for (int k = 0; k < 8; ++k) {
+        __m256i c = _mm256_cvtepi16_epi32(_mm_loadu_si128((const __m128i*)(coef + 8 * k)));
+        __m256i v = _mm256_mullo_epi32(c, _mm256_loadu_si256((const __m256i*)(q + 8 * k)));
+        acc = _mm256_or_si256(acc, _mm256_abs_epi32(v));
+        t[k] = (V8SI)v;
+    }
+    // Any lane at or above the limit: the reference takes the block.
+    __m256i over = _mm256_cmpgt_epi32(acc, _mm256_set1_epi32(FAST_IDCT_LIMIT - 1));
+    if (!_mm256_testz_si256(over, over)) {
+        ReferenceIdct(coef, q, out, stride);
+        return;
+    }
+    __m256i u[8]; // u[k]: output k of every row
+    Idct1D<V8SI, false>(t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7],
+                        [&u](int k, V8SI v) { u[k] = (__m256i)(v >> 8); });
+    Transpose8x8(u); // u[r]: row r
+    V8SI v[8];
+    for (int k = 0; k < 8; ++k)
+        v[k] = (V8SI)u[k];
+    V8SI px[8];
+    Idct1D<V8SI, true>(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7],
+                       [&px](int k, V8SI s) { px[k] = (s >> 14) + 128; });
+    for (int k = 0; k < 8; k += 2) {
+        // Saturating packs clamp as Clip does; packs_epi32 interleaves the
+        // halves, so row k lands in dwords 0 and 2, row k + 1 in 1 and 3.
+        __m256i x = _mm256_packs_epi32((__m256i)px[k], (__m256i)px[k + 1]);
+        x = _mm256_packus_epi16(x, x);
+        x = _mm256_permutevar8x32_epi32(x, _mm256_setr_epi32(0, 4, 1, 5, 0, 0, 0, 0));
+        __m128i b = _mm256_castsi256_si128(x);
+        _mm_storel_epi64((__m128i*)(out + k * stride), b);
+        _mm_storel_epi64((__m128i*)(out + (k + 1) * stride), _mm_srli_si128(b, 8));
+    }
 }
 #endif
 
@@ -518,6 +510,114 @@ void IdctMcuRow(const tagJPEGCONTEXT& j, int mby, const int16_t* coef, const BYT
             }
         }
     }
+}
+
+int IdctSlotJob(tagJPEGCONTEXT& j, int iSlot)
+{
+    size_t n = (size_t)iSlot * j.nRowBlocks;
+    IdctMcuRow(j, j.SlotRow[iSlot], j.pCoef + n * 64, j.pFlags + n, j.bScalar);
+    return JPEG_OK;
+}
+
+// ---- workers ---------------------------------------------------------------
+// Entropy decoding is serial; the IDCT of finished MCU rows, and then the
+// upsampling and colour of bands of the image, run on a few workers started
+// once and kept. Jobs are small numbers (a slot of coefficients, a band) on a
+// bounded queue; the decode waits for a slot to be free before filling it
+// again, and for every job before it moves on.
+
+constexpr int MAX_WORKERS = 8;
+constexpr int MAX_JOBS = 32;
+// Below this many pixels handing work over costs about what it saves.
+constexpr size_t WORKER_MIN_PIXELS = 512 * 1024;
+
+struct tagJPEGPOOL {
+    std::mutex Lock;
+    std::condition_variable WorkReady, JobDone;
+    int nWorkers;
+    int (*pfnJob)(tagJPEGCONTEXT& j, int iJob);
+    int Queue[MAX_JOBS];
+    unsigned iHead, iTail; // queue positions (both only grow)
+    int nPending;          // queued or running
+    int iResult;           // the first failure of a job since SetJob
+    bool bBusy[MAX_JOBS];
+};
+
+// Never destroyed: the workers still wait on it while the program exits.
+tagJPEGPOOL& g_Pool = *new tagJPEGPOOL();
+
+DWORD WorkerProc(void*)
+{
+    tagJPEGPOOL& p = g_Pool;
+    std::unique_lock<std::mutex> lock(p.Lock);
+    for (;;) {
+        while (p.iHead == p.iTail)
+            p.WorkReady.wait(lock);
+        int job = p.Queue[p.iHead++ % MAX_JOBS];
+        auto pfn = p.pfnJob;
+        lock.unlock();
+        int rc = pfn(g_Jpeg, job);
+        lock.lock();
+        if (rc && !p.iResult)
+            p.iResult = rc;
+        p.bBusy[job] = false;
+        --p.nPending;
+        p.JobDone.notify_all();
+    }
+}
+
+// The number of workers, started on first use; 0 on one core or when no
+// thread starts.
+int StartWorkers()
+{
+    tagJPEGPOOL& p = g_Pool;
+    if (p.nWorkers)
+        return p.nWorkers;
+    unsigned n = std::thread::hardware_concurrency();
+    n = n > 1 ? n - 1 : 0;
+    n = n > MAX_WORKERS ? MAX_WORKERS : n;
+    while ((unsigned)p.nWorkers < n && StartThread(WorkerProc, nullptr))
+        ++p.nWorkers;
+    return p.nWorkers;
+}
+
+// Sets what the next jobs run; no job may be pending.
+void SetJob(int (*pfnJob)(tagJPEGCONTEXT& j, int iJob))
+{
+    std::lock_guard<std::mutex> lock(g_Pool.Lock);
+    g_Pool.pfnJob = pfnJob;
+    g_Pool.iResult = JPEG_OK;
+}
+
+// Queues job iJob (below MAX_JOBS), which must not be queued or running.
+void PushJob(int iJob)
+{
+    tagJPEGPOOL& p = g_Pool;
+    {
+        std::lock_guard<std::mutex> lock(p.Lock);
+        p.bBusy[iJob] = true;
+        ++p.nPending;
+        p.Queue[p.iTail++ % MAX_JOBS] = iJob;
+    }
+    p.WorkReady.notify_one();
+}
+
+void WaitForJob(int iJob)
+{
+    tagJPEGPOOL& p = g_Pool;
+    std::unique_lock<std::mutex> lock(p.Lock);
+    while (p.bBusy[iJob])
+        p.JobDone.wait(lock);
+}
+
+// Waits for every queued job; the first failure among them.
+int WaitForAllJobs()
+{
+    tagJPEGPOOL& p = g_Pool;
+    std::unique_lock<std::mutex> lock(p.Lock);
+    while (p.nPending)
+        p.JobDone.wait(lock);
+    return p.iResult;
 }
 
 // ---- segments ---------------------------------------------------------------
@@ -702,6 +802,53 @@ int DecodeRestartInterval(tagJPEGCONTEXT& j)
     return JPEG_OK;
 }
 
+// The MCUs of the scan; each finished MCU row goes to the IDCT, on a worker
+// when there are any, while the next one is decoded into another slot.
+int DecodeMcus(tagJPEGCONTEXT& j)
+{
+    int mbx = 0, mby = 0, rstCount = j.iRstInterval, nextRst = 0, slot = 0;
+    int16_t* coef = j.pCoef;
+    BYTE* flags = j.pFlags;
+    for (;;) {
+        for (int i = 0; i < j.nComponents; ++i) {
+            tagJPEGCOMPONENT& c = j.Comp[i];
+            for (int b = c.iSsx * c.iSsy; b > 0; --b, coef += 64, ++flags) {
+                int rc = DecodeCoefficients(j, c, coef);
+                if (rc < 0)
+                    return JPEG_SYNTAX_ERROR;
+                *flags = (BYTE)rc;
+                if (BitsOverrun(j))
+                    return JPEG_SYNTAX_ERROR;
+            }
+        }
+        if (++mbx >= j.iMbWidth) {
+            j.SlotRow[slot] = mby;
+            if (j.bWorkers) {
+                PushJob(slot);
+                slot = (slot + 1) % j.nSlots;
+                WaitForJob(slot);
+            } else {
+                IdctSlotJob(j, slot);
+            }
+            coef = j.pCoef + (size_t)slot * j.nRowBlocks * 64;
+            flags = j.pFlags + (size_t)slot * j.nRowBlocks;
+            mbx = 0;
+            if (++mby >= j.iMbHeight)
+                return JPEG_END_OF_SCAN;
+        }
+        if (j.iRstInterval && !--rstCount) {
+            j.nBufBits &= ~7;
+            int marker = GetBits(j, 16);
+            if (BitsOverrun(j) || (marker & 0xFFF8) != 0xFFD0 || (marker & 7) != nextRst)
+                return JPEG_SYNTAX_ERROR;
+            nextRst = (nextRst + 1) & 7;
+            rstCount = j.iRstInterval;
+            for (int i = 0; i < 3; ++i)
+                j.Comp[i].iDCPred = 0;
+        }
+    }
+}
+
 int DecodeScan(tagJPEGCONTEXT& j)
 {
     if (!j.bFrame)
@@ -733,47 +880,24 @@ int DecodeScan(tagJPEGCONTEXT& j)
     int nBlocks = 0;
     for (int i = 0; i < j.nComponents; ++i)
         nBlocks += j.Comp[i].iSsx * j.Comp[i].iSsy;
-    nBlocks *= j.iMbWidth;
-    j.pCoef = (int16_t*)AllocMemory((size_t)nBlocks * 64 * sizeof(int16_t));
-    j.pFlags = (BYTE*)AllocMemory((size_t)nBlocks);
+    j.nRowBlocks = nBlocks * j.iMbWidth;
+    j.bScalar = g_iJpegPath == JPEG_PATH_SCALAR;
+    j.bWorkers = false;
+    if (g_iJpegPath == JPEG_PATH_WORKERS ||
+        (g_iJpegPath == JPEG_PATH_BEST && (size_t)j.iWidth * j.iHeight >= WORKER_MIN_PIXELS))
+        j.bWorkers = StartWorkers() > 0;
+    j.nSlots = j.bWorkers ? 2 * g_Pool.nWorkers + 2 : 1;
+    j.pCoef = (int16_t*)AllocMemory((size_t)j.nSlots * j.nRowBlocks * 64 * sizeof(int16_t));
+    j.pFlags = (BYTE*)AllocMemory((size_t)j.nSlots * j.nRowBlocks);
     if (!j.pCoef || !j.pFlags)
         return JPEG_OUT_OF_MEMORY;
-    const bool bScalar = g_iJpegPath == JPEG_PATH_SCALAR;
-
-    int mbx = 0, mby = 0, rstCount = j.iRstInterval, nextRst = 0;
-    int16_t* coef = j.pCoef;
-    BYTE* flags = j.pFlags;
-    for (;;) {
-        for (int i = 0; i < j.nComponents; ++i) {
-            tagJPEGCOMPONENT& c = j.Comp[i];
-            for (int b = c.iSsx * c.iSsy; b > 0; --b, coef += 64, ++flags) {
-                int rc = DecodeCoefficients(j, c, coef);
-                if (rc < 0)
-                    return JPEG_SYNTAX_ERROR;
-                *flags = (BYTE)rc;
-                if (BitsOverrun(j))
-                    return JPEG_SYNTAX_ERROR;
-            }
-        }
-        if (++mbx >= j.iMbWidth) {
-            IdctMcuRow(j, mby, j.pCoef, j.pFlags, bScalar);
-            coef = j.pCoef;
-            flags = j.pFlags;
-            mbx = 0;
-            if (++mby >= j.iMbHeight)
-                return JPEG_END_OF_SCAN;
-        }
-        if (j.iRstInterval && !--rstCount) {
-            j.nBufBits &= ~7;
-            int marker = GetBits(j, 16);
-            if (BitsOverrun(j) || (marker & 0xFFF8) != 0xFFD0 || (marker & 7) != nextRst)
-                return JPEG_SYNTAX_ERROR;
-            nextRst = (nextRst + 1) & 7;
-            rstCount = j.iRstInterval;
-            for (int i = 0; i < 3; ++i)
-                j.Comp[i].iDCPred = 0;
-        }
-    }
+    if (!j.bWorkers)
+        return DecodeMcus(j);
+    SetJob(IdctSlotJob);
+    int rc = DecodeMcus(j);
+    // Every worker is done with the planes before anything else touches them.
+    WaitForAllJobs();
+    return rc;
 }
 
 // ---- upsampling and colour ---------------------------------------------------------
@@ -992,18 +1116,9 @@ inline void YccToRgb(const BYTE* __restrict py, const BYTE* __restrict pb, const
     }
 }
 
-int Convert(tagJPEGCONTEXT& j)
+// Output rows y0 .. y1 - 1 of a colour image.
+int ConvertRows(const tagJPEGCONTEXT& j, int y0, int y1)
 {
-    if (j.nComponents == 1) {
-        // Grey planes are never subsampled (one component counts as 1 x 1).
-        tagJPEGCOMPONENT& c = j.Comp[0];
-        if (c.iStride != j.iWidth) {
-            for (int y = 1; y < j.iHeight; ++y)
-                memmove(c.pPixels + (size_t)y * j.iWidth, c.pPixels + (size_t)y * c.iStride, (size_t)j.iWidth);
-            c.iStride = j.iWidth;
-        }
-        return JPEG_OK;
-    }
     tagROWSOURCE rs[3];
     BYTE* blocks[3] = {};
     int rc = JPEG_OK;
@@ -1011,8 +1126,8 @@ int Convert(tagJPEGCONTEXT& j)
         if (!InitRowSource(rs[i], j.Comp[i], j.iWidth, j.iHeight, &blocks[i]))
             rc = JPEG_OUT_OF_MEMORY;
     if (!rc) {
-        BYTE* rgb = j.pRgb;
-        for (int y = 0; y < j.iHeight; ++y, rgb += (size_t)j.iWidth * 3) {
+        BYTE* rgb = j.pRgb + (size_t)y0 * j.iWidth * 3;
+        for (int y = y0; y < y1; ++y, rgb += (size_t)j.iWidth * 3) {
             const BYTE* py = SourceRow(rs[0], rs[0].nV, y);
             const BYTE* pb = SourceRow(rs[1], rs[1].nV, y);
             const BYTE* pr = SourceRow(rs[2], rs[2].nV, y);
@@ -1025,6 +1140,34 @@ int Convert(tagJPEGCONTEXT& j)
     for (BYTE* b : blocks)
         FreeMemory(b);
     return rc;
+}
+
+int Convert(tagJPEGCONTEXT& j)
+{
+    if (j.nComponents == 1) {
+        // Grey planes are never subsampled (one component counts as 1 x 1).
+        tagJPEGCOMPONENT& c = j.Comp[0];
+        if (c.iStride != j.iWidth) {
+            for (int y = 1; y < j.iHeight; ++y)
+                memmove(c.pPixels + (size_t)y * j.iWidth, c.pPixels + (size_t)y * c.iStride, (size_t)j.iWidth);
+            c.iStride = j.iWidth;
+        }
+        return JPEG_OK;
+    }
+    if (!j.bWorkers)
+        return ConvertRows(j, 0, j.iHeight);
+    // Bands of rows, each with its own upsampling rows, a few per worker so
+    // that a slow one holds up little.
+    int nBands = 2 * g_Pool.nWorkers;
+    nBands = nBands > MAX_JOBS ? MAX_JOBS : nBands;
+    j.iBandRows = (j.iHeight + nBands - 1) / nBands;
+    SetJob([](tagJPEGCONTEXT& j, int iBand) {
+        int y0 = iBand * j.iBandRows, y1 = y0 + j.iBandRows < j.iHeight ? y0 + j.iBandRows : j.iHeight;
+        return y0 < y1 ? ConvertRows(j, y0, y1) : JPEG_OK;
+    });
+    for (int i = 0; i < nBands; ++i)
+        PushJob(i);
+    return WaitForAllJobs();
 }
 
 int Decode(tagJPEGCONTEXT& j)
