@@ -57,14 +57,23 @@ struct tagJPEGCONTEXT {
     int nBufBits;
     int nPadBits; // bits filled in after a bad marker (consuming any is an error)
     bool bBadMarker;
-    int QTabT[4][64]; // natural order, transposed
-    int16_t* pCoef;   // MCU rows of quantised coefficients, one per slot
-    BYTE* pFlags;     // per block of them: any AC term
-    int nRowBlocks;   // blocks in one MCU row
-    int nSlots;
-    int SlotRow[32];  // the MCU row each slot holds
-    bool bScalar;
-    bool bWorkers;    // IDCT and colour on the workers
+    // What the IDCT reads, set before the scan, on cache lines of its own so
+    // that the workers reading it do not slow the entropy decoder's writes.
+    alignas(64) struct {
+        int QTabT[4][64]; // natural order, transposed
+        int16_t* pCoef;   // MCU rows of quantised coefficients, one per slot
+        BYTE* pFlags;     // per block of them: any AC term
+        int nRowBlocks;   // blocks in one MCU row
+        int nSlots;
+        bool bScalar;
+        bool bWorkers; // IDCT and colour on the workers
+        int nComponents, iMbWidth;
+        struct {
+            BYTE* pPixels;
+            int iStride, iSsx, iSsy, iQTab;
+        } Comp[3];
+    } Idct;
+    alignas(64) int SlotRow[32]; // the MCU row each slot holds
     int iBandRows;    // rows per band of the colour conversion
     int iRstInterval;
     BYTE* pRgb;
@@ -495,12 +504,14 @@ inline int DecodeCoefficients(tagJPEGCONTEXT& j, tagJPEGCOMPONENT& c, int16_t* c
 
 // The samples of MCU row mby from its coefficients, in the order the scan
 // stores them.
-void IdctMcuRow(const tagJPEGCONTEXT& j, int mby, const int16_t* coef, const BYTE* flags, bool bScalar)
+void IdctMcuRow(const tagJPEGCONTEXT& j, int mby, const int16_t* coef, const BYTE* flags)
 {
-    for (int mbx = 0; mbx < j.iMbWidth; ++mbx) {
-        for (int i = 0; i < j.nComponents; ++i) {
-            const tagJPEGCOMPONENT& c = j.Comp[i];
-            const int* q = j.QTabT[c.iQTab];
+    const auto& d = j.Idct;
+    const bool bScalar = d.bScalar;
+    for (int mbx = 0; mbx < d.iMbWidth; ++mbx) {
+        for (int i = 0; i < d.nComponents; ++i) {
+            const auto& c = d.Comp[i];
+            const int* q = d.QTabT[c.iQTab];
             for (int sby = 0; sby < c.iSsy; ++sby) {
                 size_t row = (size_t)((mby * c.iSsy + sby) * 8);
                 for (int sbx = 0; sbx < c.iSsx; ++sbx, coef += 64, ++flags) {
@@ -514,8 +525,8 @@ void IdctMcuRow(const tagJPEGCONTEXT& j, int mby, const int16_t* coef, const BYT
 
 int IdctSlotJob(tagJPEGCONTEXT& j, int iSlot)
 {
-    size_t n = (size_t)iSlot * j.nRowBlocks;
-    IdctMcuRow(j, j.SlotRow[iSlot], j.pCoef + n * 64, j.pFlags + n, j.bScalar);
+    size_t n = (size_t)iSlot * j.Idct.nRowBlocks;
+    IdctMcuRow(j, j.SlotRow[iSlot], j.Idct.pCoef + n * 64, j.Idct.pFlags + n);
     return JPEG_OK;
 }
 
@@ -807,8 +818,8 @@ int DecodeRestartInterval(tagJPEGCONTEXT& j)
 int DecodeMcus(tagJPEGCONTEXT& j)
 {
     int mbx = 0, mby = 0, rstCount = j.iRstInterval, nextRst = 0, slot = 0;
-    int16_t* coef = j.pCoef;
-    BYTE* flags = j.pFlags;
+    int16_t* coef = j.Idct.pCoef;
+    BYTE* flags = j.Idct.pFlags;
     for (;;) {
         for (int i = 0; i < j.nComponents; ++i) {
             tagJPEGCOMPONENT& c = j.Comp[i];
@@ -823,15 +834,15 @@ int DecodeMcus(tagJPEGCONTEXT& j)
         }
         if (++mbx >= j.iMbWidth) {
             j.SlotRow[slot] = mby;
-            if (j.bWorkers) {
+            if (j.Idct.bWorkers) {
                 PushJob(slot);
-                slot = (slot + 1) % j.nSlots;
+                slot = (slot + 1) % j.Idct.nSlots;
                 WaitForJob(slot);
             } else {
                 IdctSlotJob(j, slot);
             }
-            coef = j.pCoef + (size_t)slot * j.nRowBlocks * 64;
-            flags = j.pFlags + (size_t)slot * j.nRowBlocks;
+            coef = j.Idct.pCoef + (size_t)slot * j.Idct.nRowBlocks * 64;
+            flags = j.Idct.pFlags + (size_t)slot * j.Idct.nRowBlocks;
             mbx = 0;
             if (++mby >= j.iMbHeight)
                 return JPEG_END_OF_SCAN;
@@ -874,24 +885,30 @@ int DecodeScan(tagJPEGCONTEXT& j)
         return JPEG_UNSUPPORTED;
     SkipSegment(j);
 
+    auto& d = j.Idct;
     for (int t = 0; t < 4; ++t)
         for (int k = 0; k < 64; ++k)
-            j.QTabT[t][kZigZagT.v[k]] = j.QTab[t][k];
+            d.QTabT[t][kZigZagT.v[k]] = j.QTab[t][k];
     int nBlocks = 0;
-    for (int i = 0; i < j.nComponents; ++i)
-        nBlocks += j.Comp[i].iSsx * j.Comp[i].iSsy;
-    j.nRowBlocks = nBlocks * j.iMbWidth;
-    j.bScalar = g_iJpegPath == JPEG_PATH_SCALAR;
-    j.bWorkers = false;
+    d.nComponents = j.nComponents;
+    d.iMbWidth = j.iMbWidth;
+    for (int i = 0; i < j.nComponents; ++i) {
+        const tagJPEGCOMPONENT& c = j.Comp[i];
+        nBlocks += c.iSsx * c.iSsy;
+        d.Comp[i] = {c.pPixels, c.iStride, c.iSsx, c.iSsy, c.iQTab};
+    }
+    d.nRowBlocks = nBlocks * j.iMbWidth;
+    d.bScalar = g_iJpegPath == JPEG_PATH_SCALAR;
+    d.bWorkers = false;
     if (g_iJpegPath == JPEG_PATH_WORKERS ||
         (g_iJpegPath == JPEG_PATH_BEST && (size_t)j.iWidth * j.iHeight >= WORKER_MIN_PIXELS))
-        j.bWorkers = StartWorkers() > 0;
-    j.nSlots = j.bWorkers ? 2 * g_Pool.nWorkers + 2 : 1;
-    j.pCoef = (int16_t*)AllocMemory((size_t)j.nSlots * j.nRowBlocks * 64 * sizeof(int16_t));
-    j.pFlags = (BYTE*)AllocMemory((size_t)j.nSlots * j.nRowBlocks);
-    if (!j.pCoef || !j.pFlags)
+        d.bWorkers = StartWorkers() > 0;
+    d.nSlots = d.bWorkers ? 2 * g_Pool.nWorkers + 2 : 1;
+    d.pCoef = (int16_t*)AllocMemory((size_t)d.nSlots * d.nRowBlocks * 64 * sizeof(int16_t));
+    d.pFlags = (BYTE*)AllocMemory((size_t)d.nSlots * d.nRowBlocks);
+    if (!d.pCoef || !d.pFlags)
         return JPEG_OUT_OF_MEMORY;
-    if (!j.bWorkers)
+    if (!d.bWorkers)
         return DecodeMcus(j);
     SetJob(IdctSlotJob);
     int rc = DecodeMcus(j);
@@ -1154,7 +1171,7 @@ int Convert(tagJPEGCONTEXT& j)
         }
         return JPEG_OK;
     }
-    if (!j.bWorkers)
+    if (!j.Idct.bWorkers)
         return ConvertRows(j, 0, j.iHeight);
     // Bands of rows, each with its own upsampling rows, a few per worker so
     // that a slow one holds up little.
@@ -1259,8 +1276,8 @@ void ResetJpegDecoder()
     for (int i = 0; i < 3; ++i)
         FreeMemory(g_Jpeg.Comp[i].pPixels);
     FreeMemory(g_Jpeg.pRgb);
-    FreeMemory(g_Jpeg.pCoef);
-    FreeMemory(g_Jpeg.pFlags);
+    FreeMemory(g_Jpeg.Idct.pCoef);
+    FreeMemory(g_Jpeg.Idct.pFlags);
     memset(&g_Jpeg, 0, sizeof(g_Jpeg));
 }
 
