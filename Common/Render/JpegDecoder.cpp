@@ -9,6 +9,8 @@
 
 #if defined(__x86_64__)
 #include <immintrin.h>
+// The eight-lane IDCT passes vectors between inlined functions only.
+#pragma GCC diagnostic ignored "-Wpsabi"
 #endif
 
 #include "Memory.h"
@@ -74,6 +76,7 @@ struct tagJPEGCONTEXT {
         } Comp[3];
     } Idct;
     alignas(64) int SlotRow[32]; // the MCU row each slot holds
+    struct tagJPEGCONVERTER* pConv; // colour made during the scan on one thread
     int iBandRows;    // rows per band of the colour conversion
     int iRstInterval;
     BYTE* pRgb;
@@ -813,6 +816,9 @@ int DecodeRestartInterval(tagJPEGCONTEXT& j)
     return JPEG_OK;
 }
 
+void ConvertReadyRows(tagJPEGCONTEXT& j, int mby);
+bool StartScanConverter(tagJPEGCONTEXT& j);
+
 // The MCUs of the scan; each finished MCU row goes to the IDCT, on a worker
 // when there are any, while the next one is decoded into another slot.
 int DecodeMcus(tagJPEGCONTEXT& j)
@@ -840,6 +846,9 @@ int DecodeMcus(tagJPEGCONTEXT& j)
                 WaitForJob(slot);
             } else {
                 IdctSlotJob(j, slot);
+                // Colour while the rows are still in the cache.
+                if (j.pConv)
+                    ConvertReadyRows(j, mby);
             }
             coef = j.Idct.pCoef + (size_t)slot * j.Idct.nRowBlocks * 64;
             flags = j.Idct.pFlags + (size_t)slot * j.Idct.nRowBlocks;
@@ -908,8 +917,11 @@ int DecodeScan(tagJPEGCONTEXT& j)
     d.pFlags = (BYTE*)AllocMemory((size_t)d.nSlots * d.nRowBlocks);
     if (!d.pCoef || !d.pFlags)
         return JPEG_OUT_OF_MEMORY;
-    if (!d.bWorkers)
+    if (!d.bWorkers) {
+        if (j.nComponents == 3 && !StartScanConverter(j))
+            return JPEG_OUT_OF_MEMORY;
         return DecodeMcus(j);
+    }
     SetJob(IdctSlotJob);
     int rc = DecodeMcus(j);
     // Every worker is done with the planes before anything else touches them.
@@ -949,8 +961,16 @@ inline uint16_t Taps(uint16_t ka, int a, uint16_t kb, int b, uint16_t kc, int c,
 // Chunks of a length the compiler knows let it vectorise at -O2.
 constexpr int CHUNK = 16;
 
+// The upsampling and colour loops, built for the baseline and for AVX2 (the
+// integer arithmetic gives the same bytes on both).
+#if defined(__x86_64__)
+#define SIMD_CLONES __attribute__((target_clones("avx2", "default"), optimize("tree-vectorize")))
+#else
+#define SIMD_CLONES
+#endif
+
 // Doubles n >= 3 samples into 2n.
-void DoubleLine(const BYTE* __restrict in, int n, BYTE* __restrict out)
+SIMD_CLONES void DoubleLine(const BYTE* __restrict in, int n, BYTE* __restrict out)
 {
     const BYTE* end = in + n;
     out[0] = Cf16(Taps(139, in[0], (uint16_t)-11, in[1], 0, 0, 0, 0));
@@ -983,7 +1003,7 @@ void DoubleLine(const BYTE* __restrict in, int n, BYTE* __restrict out)
 }
 
 // out[x] = c(ka a[x] + kb b[x] + kc c[x] + kd d[x]).
-void FilterRows(BYTE* __restrict out, int w, const BYTE* __restrict a, int ka, const BYTE* __restrict b, int kb,
+SIMD_CLONES void FilterRows(BYTE* __restrict out, int w, const BYTE* __restrict a, int ka, const BYTE* __restrict b, int kb,
                 const BYTE* __restrict c, int kc, const BYTE* __restrict d, int kd)
 {
     const uint16_t ua = (uint16_t)ka, ub = (uint16_t)kb, uc = (uint16_t)kc, ud = (uint16_t)kd;
@@ -1134,29 +1154,92 @@ inline void YccToRgb(const BYTE* __restrict py, const BYTE* __restrict pb, const
 }
 
 // Output rows y0 .. y1 - 1 of a colour image.
+// Colour rows made in order from the planes, as far as they are decoded.
+struct tagJPEGCONVERTER {
+    tagROWSOURCE rs[3];
+    BYTE* pBlocks[3];
+    int y; // the next output row
+};
+
+void EndConverter(tagJPEGCONVERTER& cv)
+{
+    for (BYTE*& b : cv.pBlocks) {
+        FreeMemory(b);
+        b = nullptr;
+    }
+}
+
+// False without memory.
+bool StartConverter(const tagJPEGCONTEXT& j, tagJPEGCONVERTER& cv, int y)
+{
+    memset(&cv, 0, sizeof(cv));
+    cv.y = y;
+    for (int i = 0; i < 3; ++i)
+        if (!InitRowSource(cv.rs[i], j.Comp[i], j.iWidth, j.iHeight, &cv.pBlocks[i])) {
+            EndConverter(cv);
+            return false;
+        }
+    return true;
+}
+
+// Makes the output rows up to y1 - 1.
+SIMD_CLONES void ConvertTo(const tagJPEGCONTEXT& j, tagJPEGCONVERTER& cv, int y1)
+{
+    tagROWSOURCE* rs = cv.rs;
+    BYTE* rgb = j.pRgb + (size_t)cv.y * j.iWidth * 3;
+    for (; cv.y < y1; ++cv.y, rgb += (size_t)j.iWidth * 3) {
+        const BYTE* py = SourceRow(rs[0], rs[0].nV, cv.y);
+        const BYTE* pb = SourceRow(rs[1], rs[1].nV, cv.y);
+        const BYTE* pr = SourceRow(rs[2], rs[2].nV, cv.y);
+        int x = 0;
+        for (; x + CHUNK <= j.iWidth; x += CHUNK)
+            YccToRgb(py + x, pb + x, pr + x, CHUNK, rgb + 3 * x);
+        YccToRgb(py + x, pb + x, pr + x, j.iWidth - x, rgb + 3 * x);
+    }
+}
+
+// The output rows whose sources lie within the first MCU rows up to mby:
+// each doubling down reaches at most two rows below half its row, so a
+// plane row beyond (y >> nV) + 3 is never needed for output row y.
+int ReadyRows(const tagJPEGCONTEXT& j, const tagJPEGCONVERTER& cv, int mby)
+{
+    int ready = j.iHeight;
+    for (int i = 0; i < 3; ++i) {
+        const tagJPEGCOMPONENT& c = j.Comp[i];
+        int decoded = (mby + 1) * 8 * c.iSsy;
+        if (decoded >= c.iHeight)
+            continue;
+        int rows = decoded > 4 ? (decoded - 4) << cv.rs[i].nV : 0;
+        ready = rows < ready ? rows : ready;
+    }
+    return ready;
+}
+
+// The converter that follows the scan on one thread; false without memory.
+bool StartScanConverter(tagJPEGCONTEXT& j)
+{
+    j.pConv = (tagJPEGCONVERTER*)AllocMemory(sizeof(tagJPEGCONVERTER));
+    if (j.pConv && StartConverter(j, *j.pConv, 0))
+        return true;
+    FreeMemory(j.pConv);
+    j.pConv = nullptr;
+    return false;
+}
+
+void ConvertReadyRows(tagJPEGCONTEXT& j, int mby)
+{
+    ConvertTo(j, *j.pConv, ReadyRows(j, *j.pConv, mby));
+}
+
+// Output rows y0 .. y1 - 1 of a colour image.
 int ConvertRows(const tagJPEGCONTEXT& j, int y0, int y1)
 {
-    tagROWSOURCE rs[3];
-    BYTE* blocks[3] = {};
-    int rc = JPEG_OK;
-    for (int i = 0; i < 3; ++i)
-        if (!InitRowSource(rs[i], j.Comp[i], j.iWidth, j.iHeight, &blocks[i]))
-            rc = JPEG_OUT_OF_MEMORY;
-    if (!rc) {
-        BYTE* rgb = j.pRgb + (size_t)y0 * j.iWidth * 3;
-        for (int y = y0; y < y1; ++y, rgb += (size_t)j.iWidth * 3) {
-            const BYTE* py = SourceRow(rs[0], rs[0].nV, y);
-            const BYTE* pb = SourceRow(rs[1], rs[1].nV, y);
-            const BYTE* pr = SourceRow(rs[2], rs[2].nV, y);
-            int x = 0;
-            for (; x + CHUNK <= j.iWidth; x += CHUNK)
-                YccToRgb(py + x, pb + x, pr + x, CHUNK, rgb + 3 * x);
-            YccToRgb(py + x, pb + x, pr + x, j.iWidth - x, rgb + 3 * x);
-        }
-    }
-    for (BYTE* b : blocks)
-        FreeMemory(b);
-    return rc;
+    tagJPEGCONVERTER cv;
+    if (!StartConverter(j, cv, y0))
+        return JPEG_OUT_OF_MEMORY;
+    ConvertTo(j, cv, y1);
+    EndConverter(cv);
+    return JPEG_OK;
 }
 
 int Convert(tagJPEGCONTEXT& j)
@@ -1171,8 +1254,10 @@ int Convert(tagJPEGCONTEXT& j)
         }
         return JPEG_OK;
     }
-    if (!j.Idct.bWorkers)
-        return ConvertRows(j, 0, j.iHeight);
+    if (j.pConv) {
+        ConvertTo(j, *j.pConv, j.iHeight);
+        return JPEG_OK;
+    }
     // Bands of rows, each with its own upsampling rows, a few per worker so
     // that a slow one holds up little.
     int nBands = 2 * g_Pool.nWorkers;
@@ -1276,6 +1361,10 @@ void ResetJpegDecoder()
     for (int i = 0; i < 3; ++i)
         FreeMemory(g_Jpeg.Comp[i].pPixels);
     FreeMemory(g_Jpeg.pRgb);
+    if (g_Jpeg.pConv) {
+        EndConverter(*g_Jpeg.pConv);
+        FreeMemory(g_Jpeg.pConv);
+    }
     FreeMemory(g_Jpeg.Idct.pCoef);
     FreeMemory(g_Jpeg.Idct.pFlags);
     memset(&g_Jpeg, 0, sizeof(g_Jpeg));
