@@ -77,7 +77,9 @@ struct tagJPEGCONTEXT {
     } Idct;
     alignas(64) int SlotRow[32]; // the MCU row each slot holds
     struct tagJPEGCONVERTER* pConv; // colour made during the scan on one thread
-    int iBandRows;    // rows per band of the colour conversion
+    int iBandRows;    // rows per band of the colour conversion on the workers
+    int nBands, iNextBand;
+    int BandNeeds[64]; // MCU rows a band needs decoded
     int iRstInterval;
     BYTE* pRgb;
     bool bFrame;
@@ -541,7 +543,10 @@ int IdctSlotJob(tagJPEGCONTEXT& j, int iSlot)
 // again, and for every job before it moves on.
 
 constexpr int MAX_WORKERS = 8;
-constexpr int MAX_JOBS = 32;
+// Jobs 0 .. 31 are IDCT slots, BAND_JOB + i is colour band i.
+constexpr int BAND_JOB = 32;
+constexpr int MAX_BANDS = 64;
+constexpr int MAX_JOBS = BAND_JOB + MAX_BANDS;
 // Below this many pixels handing work over costs about what it saves.
 constexpr size_t WORKER_MIN_PIXELS = 512 * 1024;
 
@@ -549,16 +554,17 @@ struct tagJPEGPOOL {
     std::mutex Lock;
     std::condition_variable WorkReady, JobDone;
     int nWorkers;
-    int (*pfnJob)(tagJPEGCONTEXT& j, int iJob);
     int Queue[MAX_JOBS];
     unsigned iHead, iTail; // queue positions (both only grow)
     int nPending;          // queued or running
-    int iResult;           // the first failure of a job since SetJob
+    int iResult;           // the first failure of a job since ResetJobResult
     bool bBusy[MAX_JOBS];
 };
 
 // Never destroyed: the workers still wait on it while the program exits.
 tagJPEGPOOL& g_Pool = *new tagJPEGPOOL();
+
+int RunJob(tagJPEGCONTEXT& j, int iJob);
 
 DWORD WorkerProc(void*)
 {
@@ -568,9 +574,8 @@ DWORD WorkerProc(void*)
         while (p.iHead == p.iTail)
             p.WorkReady.wait(lock);
         int job = p.Queue[p.iHead++ % MAX_JOBS];
-        auto pfn = p.pfnJob;
         lock.unlock();
-        int rc = pfn(g_Jpeg, job);
+        int rc = RunJob(g_Jpeg, job);
         lock.lock();
         if (rc && !p.iResult)
             p.iResult = rc;
@@ -595,11 +600,9 @@ int StartWorkers()
     return p.nWorkers;
 }
 
-// Sets what the next jobs run; no job may be pending.
-void SetJob(int (*pfnJob)(tagJPEGCONTEXT& j, int iJob))
+void ResetJobResult()
 {
     std::lock_guard<std::mutex> lock(g_Pool.Lock);
-    g_Pool.pfnJob = pfnJob;
     g_Pool.iResult = JPEG_OK;
 }
 
@@ -818,6 +821,14 @@ int DecodeRestartInterval(tagJPEGCONTEXT& j)
 
 void ConvertReadyRows(tagJPEGCONTEXT& j, int mby);
 bool StartScanConverter(tagJPEGCONTEXT& j);
+void PlanBands(tagJPEGCONTEXT& j);
+
+// Queues the colour bands whose sources lie in the first nDone MCU rows.
+void PushReadyBands(tagJPEGCONTEXT& j, int nDone)
+{
+    while (j.iNextBand < j.nBands && j.BandNeeds[j.iNextBand] <= nDone)
+        PushJob(BAND_JOB + j.iNextBand++);
+}
 
 // The MCUs of the scan; each finished MCU row goes to the IDCT, on a worker
 // when there are any, while the next one is decoded into another slot.
@@ -844,6 +855,9 @@ int DecodeMcus(tagJPEGCONTEXT& j)
                 PushJob(slot);
                 slot = (slot + 1) % j.Idct.nSlots;
                 WaitForJob(slot);
+                // Slots are waited for in turn: every row before the one
+                // that last held this slot is done.
+                PushReadyBands(j, mby + 2 - j.Idct.nSlots);
             } else {
                 IdctSlotJob(j, slot);
                 // Colour while the rows are still in the cache.
@@ -918,11 +932,14 @@ int DecodeScan(tagJPEGCONTEXT& j)
     if (!d.pCoef || !d.pFlags)
         return JPEG_OUT_OF_MEMORY;
     if (!d.bWorkers) {
-        if (j.nComponents == 3 && !StartScanConverter(j))
+        // The scalar path keeps the plain order: all planes, then colour.
+        if (j.nComponents == 3 && !d.bScalar && !StartScanConverter(j))
             return JPEG_OUT_OF_MEMORY;
         return DecodeMcus(j);
     }
-    SetJob(IdctSlotJob);
+    ResetJobResult();
+    if (j.nComponents == 3)
+        PlanBands(j);
     int rc = DecodeMcus(j);
     // Every worker is done with the planes before anything else touches them.
     WaitForAllJobs();
@@ -1258,18 +1275,44 @@ int Convert(tagJPEGCONTEXT& j)
         ConvertTo(j, *j.pConv, j.iHeight);
         return JPEG_OK;
     }
-    // Bands of rows, each with its own upsampling rows, a few per worker so
-    // that a slow one holds up little.
-    int nBands = 2 * g_Pool.nWorkers;
-    nBands = nBands > MAX_JOBS ? MAX_JOBS : nBands;
-    j.iBandRows = (j.iHeight + nBands - 1) / nBands;
-    SetJob([](tagJPEGCONTEXT& j, int iBand) {
-        int y0 = iBand * j.iBandRows, y1 = y0 + j.iBandRows < j.iHeight ? y0 + j.iBandRows : j.iHeight;
-        return y0 < y1 ? ConvertRows(j, y0, y1) : JPEG_OK;
-    });
-    for (int i = 0; i < nBands; ++i)
-        PushJob(i);
+    if (!j.Idct.bWorkers)
+        return ConvertRows(j, 0, j.iHeight);
+    PushReadyBands(j, j.iMbHeight);
     return WaitForAllJobs();
+}
+
+// Bands of output rows for the workers, each with its own upsampling rows,
+// and the MCU rows each needs decoded first (see ReadyRows).
+void PlanBands(tagJPEGCONTEXT& j)
+{
+    j.iBandRows = 48;
+    j.nBands = (j.iHeight + j.iBandRows - 1) / j.iBandRows;
+    if (j.nBands > MAX_BANDS) {
+        j.nBands = MAX_BANDS;
+        j.iBandRows = (j.iHeight + MAX_BANDS - 1) / MAX_BANDS;
+    }
+    j.iNextBand = 0;
+    for (int b = 0; b < j.nBands; ++b) {
+        int last = (b + 1) * j.iBandRows < j.iHeight ? (b + 1) * j.iBandRows - 1 : j.iHeight - 1, need = 0;
+        for (int i = 0; i < 3; ++i) {
+            const tagJPEGCOMPONENT& c = j.Comp[i];
+            int nV = 0;
+            while ((c.iHeight << nV) < j.iHeight)
+                ++nV;
+            int row = (last >> nV) + 4 < c.iHeight ? (last >> nV) + 4 : c.iHeight - 1;
+            int rows = row / (8 * c.iSsy) + 1;
+            need = rows > need ? rows : need;
+        }
+        j.BandNeeds[b] = need;
+    }
+}
+
+int RunJob(tagJPEGCONTEXT& j, int iJob)
+{
+    if (iJob < BAND_JOB)
+        return IdctSlotJob(j, iJob);
+    int y0 = (iJob - BAND_JOB) * j.iBandRows, y1 = y0 + j.iBandRows < j.iHeight ? y0 + j.iBandRows : j.iHeight;
+    return ConvertRows(j, y0, y1);
 }
 
 int Decode(tagJPEGCONTEXT& j)
