@@ -115,7 +115,23 @@ inline void FillBits(tagJPEGCONTEXT& j, int need)
 {
     if (j.nBufBits >= need)
         return;
-    // Whole bytes without a marker in them need none of the checks below.
+    // Eight bytes without a 0xFF among them go in at once, as many as fit;
+    // other whole bytes without a marker need none of the checks below.
+    if (j.nSize >= 8) {
+        uint64_t w;
+        memcpy(&w, j.pPos, 8);
+        uint64_t inv = ~w; // a zero byte where w has 0xFF
+        if (!((inv - 0x0101010101010101ull) & ~inv & 0x8080808080808080ull)) {
+            int nBytes = (63 - j.nBufBits) >> 3;
+            if (nBytes > 0) {
+                w = __builtin_bswap64(w);
+                j.qwBuf = (j.qwBuf << (nBytes * 8)) | (w >> (64 - nBytes * 8));
+                j.pPos += nBytes;
+                j.nSize -= (size_t)nBytes;
+                j.nBufBits += nBytes * 8;
+            }
+        }
+    }
     while (j.nBufBits <= 48 && j.nSize >= 2 && j.pPos[0] != 0xFF) {
         j.qwBuf = (j.qwBuf << 8) | *j.pPos++;
         --j.nSize;
