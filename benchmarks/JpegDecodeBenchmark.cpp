@@ -145,7 +145,7 @@ void BM_KevaScalar(benchmark::State& state)
 }
 
 // libjpeg-turbo's decode of file i into rgb.
-void DecodeWithTurbo(int i, std::vector<unsigned char>& rgb)
+void DecodeWithTurbo(int i, unsigned char* rgb)
 {
     const std::vector<unsigned char>& file = File(i);
     jpeg_decompress_struct d;
@@ -157,20 +157,37 @@ void DecodeWithTurbo(int i, std::vector<unsigned char>& rgb)
     d.out_color_space = JCS_RGB;
     jpeg_start_decompress(&d);
     while (d.output_scanline < d.output_height) {
-        JSAMPROW row = &rgb[(size_t)d.output_scanline * kFiles[i].width * 3];
+        JSAMPROW row = rgb + (size_t)d.output_scanline * kFiles[i].width * 3;
         jpeg_read_scanlines(&d, &row, 1);
     }
     jpeg_finish_decompress(&d);
     jpeg_destroy_decompress(&d);
 }
 
+// Into a block allocated for each image, as DecodeJpeg gives one: what a
+// caller of either gets. A large block comes fresh from the system each time.
 void BM_LibjpegTurbo(benchmark::State& state)
 {
     int i = (int)state.range(0);
     File(i); // made before the clock starts
+    for (auto _ : state) {
+        unsigned char* rgb = (unsigned char*)malloc(RgbSize(i));
+        DecodeWithTurbo(i, rgb);
+        benchmark::DoNotOptimize(rgb);
+        free(rgb);
+    }
+    state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)RgbSize(i));
+    state.SetLabel(kFiles[i].name);
+}
+
+// Into one block kept over all decodes (no fresh pages to fault in).
+void BM_LibjpegTurboSameBlock(benchmark::State& state)
+{
+    int i = (int)state.range(0);
+    File(i);
     std::vector<unsigned char> rgb(RgbSize(i));
     for (auto _ : state) {
-        DecodeWithTurbo(i, rgb);
+        DecodeWithTurbo(i, rgb.data());
         benchmark::DoNotOptimize(rgb.data());
     }
     state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)RgbSize(i));
@@ -185,6 +202,7 @@ BENCHMARK(BM_KevaThreads)->Apply(Files);
 BENCHMARK(BM_KevaOneThread)->Apply(Files);
 BENCHMARK(BM_KevaScalar)->Apply(Files);
 BENCHMARK(BM_LibjpegTurbo)->Apply(Files);
+BENCHMARK(BM_LibjpegTurboSameBlock)->Apply(Files);
 
 // A decoder that stops early or decodes wrongly must not look fast: both
 // outputs are compared once, within the tolerance the decoder's tests allow
@@ -192,7 +210,7 @@ BENCHMARK(BM_LibjpegTurbo)->Apply(Files);
 bool DecodersAgree(int i)
 {
     std::vector<unsigned char> turbo(RgbSize(i));
-    DecodeWithTurbo(i, turbo);
+    DecodeWithTurbo(i, turbo.data());
     const std::vector<unsigned char>& file = File(i);
     bool ok = DecodeJpeg(file.data(), file.size()) == JPEG_OK && GetJpegWidth() == kFiles[i].width &&
               GetJpegHeight() == kFiles[i].height && IsJpegColor() && GetJpegImageSize() == turbo.size();
@@ -234,6 +252,8 @@ int TurboScalarChild(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (auto& [file, ms] : reporter.times["BM_LibjpegTurbo"])
         printf("@scalar %s %.3f\n", file.c_str(), ms);
+    for (auto& [file, ms] : reporter.times["BM_LibjpegTurboSameBlock"])
+        printf("@scalar %s-sameblock %.3f\n", file.c_str(), ms);
     return 0;
 }
 
@@ -281,18 +301,26 @@ int main(int argc, char** argv)
         scalar = TurboScalarTimes(self);
     }
     auto& turbo = reporter.times["BM_LibjpegTurbo"];
-    printf("\nengine time / libjpeg-turbo time (default SIMD path; its scalar path in brackets)\n");
+    auto& same = reporter.times["BM_LibjpegTurboSameBlock"];
+    printf("\nengine time / libjpeg-turbo time, its default (SIMD) path into a fresh block per image\n"
+           "[its scalar path; its default path into one block kept over all decodes]\n");
     for (const char* bench : {"BM_KevaThreads", "BM_KevaOneThread", "BM_KevaScalar"}) {
         for (auto& [file, ms] : reporter.times[bench]) {
             if (!turbo.count(file))
                 continue;
             printf("%-17s %-18s %6.2f x", bench + 3, file.c_str(), ms / turbo[file]);
             if (scalar.count(file))
-                printf("  (%.2f x)", ms / scalar[file]);
-            printf("\n");
+                printf("  [scalar %.2f x", ms / scalar[file]);
+            else
+                printf("  [");
+            if (same.count(file))
+                printf("; same block %.2f x", ms / same[file]);
+            printf("]\n");
         }
     }
-    for (auto& [file, ms] : scalar)
-        printf("libjpeg-turbo scalar %s: %.2f ms (default path %.2f ms)\n", file.c_str(), ms, turbo[file]);
+    for (auto& [file, ms] : turbo)
+        printf("libjpeg-turbo %s: default path %.2f ms (same block %.2f ms), scalar %.2f ms (same block %.2f ms)\n",
+               file.c_str(), ms, same.count(file) ? same[file] : 0.0, scalar.count(file) ? scalar[file] : 0.0,
+               scalar.count(file + "-sameblock") ? scalar[file + "-sameblock"] : 0.0);
     return 0;
 }

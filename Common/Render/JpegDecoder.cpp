@@ -13,6 +13,13 @@
 #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
 
+// GCC vectorises these loops at -O2 only when asked; clang always does.
+#if defined(__GNUC__) && !defined(__clang__)
+#define JPEG_VECTORIZE __attribute__((optimize("tree-vectorize")))
+#else
+#define JPEG_VECTORIZE
+#endif
+
 #include "Memory.h"
 #include "RawImage.h"
 #include "Window.h"
@@ -230,16 +237,18 @@ inline int ReceiveExtend(tagJPEGCONTEXT& j, int s)
 // other block to the reference.
 
 // (181 t + 128) >> 8 with the multiple of 256 in t taken out first, so that
-// the product stays within the width of t.
-template <class T> __attribute__((always_inline)) inline T Mul181(T t)
+// the product stays within the width of t. Vectors pass by reference only:
+// by value they would need AVX in the caller's ABI.
+template <class T> __attribute__((always_inline)) inline void Mul181(const T& t, T& out)
 {
-    return 181 * (t >> 8) + ((181 * (t & 255) + 128) >> 8);
+    out = 181 * (t >> 8) + ((181 * (t & 255) + 128) >> 8);
 }
 
 // One 1-D pass on the coefficients c0 .. c7, handing store(k, sum) output k
 // before the final shift: the row pass (>> 8 after it) or the column pass (>> 14).
 template <class T, bool bColumn, class STORE>
-__attribute__((always_inline)) inline void Idct1D(T c0, T c1, T c2, T c3, T c4, T c5, T c6, T c7, STORE store)
+__attribute__((always_inline)) inline void Idct1D(const T& c0, const T& c1, const T& c2, const T& c3, const T& c4,
+                                                  const T& c5, const T& c6, const T& c7, STORE store)
 {
     constexpr int w1 = 2841, w2 = 2676, w3 = 2408, w5 = 1609, w6 = 1108, w7 = 565;
     constexpr int scale = bColumn ? 256 : 2048, round = bColumn ? 4 : 0, shift = bColumn ? 3 : 0;
@@ -263,8 +272,9 @@ __attribute__((always_inline)) inline void Idct1D(T c0, T c1, T c2, T c3, T c4, 
     x8 -= x3;
     x3 = x0 + x2;
     x0 -= x2;
-    x2 = Mul181<T>(x4 + x5);
-    x4 = Mul181<T>(x4 - x5);
+    T sum = x4 + x5, diff = x4 - x5;
+    Mul181(sum, x2);
+    Mul181(diff, x4);
     store(0, x7 + x1);
     store(1, x3 + x2);
     store(2, x0 + x4);
@@ -283,8 +293,11 @@ inline void RowIdct(int* blk)
             blk[i] = v;
         return;
     }
-    Idct1D<int64_t, false>(blk[0], blk[1], blk[2], blk[3], blk[4], blk[5], blk[6], blk[7],
-                           [blk](int k, int64_t v) { blk[k] = (int)(v >> 8); });
+    int64_t c[8];
+    for (int i = 0; i < 8; ++i)
+        c[i] = blk[i];
+    Idct1D<int64_t, false>(c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7],
+                           [blk](int k, const int64_t& v) { blk[k] = (int)(v >> 8); });
 }
 
 inline BYTE ClipWide(int64_t x)
@@ -300,8 +313,11 @@ inline void ColIdct(const int* blk, BYTE* out, size_t stride)
             *out = v;
         return;
     }
-    Idct1D<int64_t, true>(blk[0], blk[8], blk[16], blk[24], blk[32], blk[40], blk[48], blk[56],
-                          [out, stride](int k, int64_t v) { out[k * stride] = ClipWide((v >> 14) + 128); });
+    int64_t c[8];
+    for (int i = 0; i < 8; ++i)
+        c[i] = blk[8 * i];
+    Idct1D<int64_t, true>(c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7],
+                          [out, stride](int k, const int64_t& v) { out[k * stride] = ClipWide((v >> 14) + 128); });
 }
 
 // Natural order of the block from its transposed layout, in which the
@@ -358,7 +374,7 @@ __attribute__((always_inline)) inline void FastIdctBody(const int16_t* __restric
 }
 
 // The same code built for the x86-64 baseline (SSE2) and for AVX2.
-__attribute__((optimize("tree-vectorize"))) void FastIdctSse2(const int16_t* coef, const int* q, BYTE* out,
+JPEG_VECTORIZE void FastIdctSse2(const int16_t* coef, const int* q, BYTE* out,
                                                                size_t stride)
 {
     FastIdctBody(coef, q, out, stride);
@@ -406,14 +422,14 @@ __attribute__((target("avx2"))) void FastIdctAvx2(const int16_t* coef, const int
     }
     __m256i u[8]; // u[k]: output k of every row
     Idct1D<V8SI, false>(t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7],
-                        [&u](int k, V8SI v) { u[k] = (__m256i)(v >> 8); });
+                        [&u](int k, const V8SI& v) { u[k] = (__m256i)(v >> 8); });
     Transpose8x8(u); // u[r]: row r
     V8SI v[8];
     for (int k = 0; k < 8; ++k)
         v[k] = (V8SI)u[k];
     V8SI px[8];
     Idct1D<V8SI, true>(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7],
-                       [&px](int k, V8SI s) { px[k] = (s >> 14) + 128; });
+                       [&px](int k, const V8SI& s) { px[k] = (s >> 14) + 128; });
     for (int k = 0; k < 8; k += 2) {
         // Saturating packs clamp as Clip does; packs_epi32 interleaves the
         // halves, so row k lands in dwords 0 and 2, row k + 1 in 1 and 3.
@@ -563,8 +579,9 @@ constexpr int MAX_WORKERS = 8;
 constexpr int BAND_JOB = 32;
 constexpr int MAX_BANDS = 64;
 constexpr int MAX_JOBS = BAND_JOB + MAX_BANDS;
-// Below this many pixels handing work over costs about what it saves.
-constexpr size_t WORKER_MIN_PIXELS = 512 * 1024;
+// Below this many pixels handing work over costs about what it saves (more
+// so on a machine whose cores are busy with other work).
+constexpr size_t WORKER_MIN_PIXELS = 4 * 1024 * 1024;
 
 struct tagJPEGPOOL {
     std::mutex Lock;
@@ -582,23 +599,31 @@ tagJPEGPOOL& g_Pool = *new tagJPEGPOOL();
 
 int RunJob(tagJPEGCONTEXT& j, int iJob);
 
+// Takes the next queued job and runs it with the lock released; false when
+// none is queued.
+bool RunQueuedJob(tagJPEGPOOL& p, std::unique_lock<std::mutex>& lock)
+{
+    if (p.iHead == p.iTail)
+        return false;
+    int job = p.Queue[p.iHead++ % MAX_JOBS];
+    lock.unlock();
+    int rc = RunJob(g_Jpeg, job);
+    lock.lock();
+    if (rc && !p.iResult)
+        p.iResult = rc;
+    p.bBusy[job] = false;
+    --p.nPending;
+    p.JobDone.notify_all();
+    return true;
+}
+
 DWORD WorkerProc(void*)
 {
     tagJPEGPOOL& p = g_Pool;
     std::unique_lock<std::mutex> lock(p.Lock);
-    for (;;) {
-        while (p.iHead == p.iTail)
+    for (;;)
+        if (!RunQueuedJob(p, lock))
             p.WorkReady.wait(lock);
-        int job = p.Queue[p.iHead++ % MAX_JOBS];
-        lock.unlock();
-        int rc = RunJob(g_Jpeg, job);
-        lock.lock();
-        if (rc && !p.iResult)
-            p.iResult = rc;
-        p.bBusy[job] = false;
-        --p.nPending;
-        p.JobDone.notify_all();
-    }
 }
 
 // The number of workers, started on first use; 0 on one core or when no
@@ -635,12 +660,15 @@ void PushJob(int iJob)
     p.WorkReady.notify_one();
 }
 
+// The waits run queued jobs themselves rather than sleep: on a busy machine
+// the workers may get no core for a while.
 void WaitForJob(int iJob)
 {
     tagJPEGPOOL& p = g_Pool;
     std::unique_lock<std::mutex> lock(p.Lock);
     while (p.bBusy[iJob])
-        p.JobDone.wait(lock);
+        if (!RunQueuedJob(p, lock))
+            p.JobDone.wait(lock);
 }
 
 // Waits for every queued job; the first failure among them.
@@ -649,7 +677,8 @@ int WaitForAllJobs()
     tagJPEGPOOL& p = g_Pool;
     std::unique_lock<std::mutex> lock(p.Lock);
     while (p.nPending)
-        p.JobDone.wait(lock);
+        if (!RunQueuedJob(p, lock))
+            p.JobDone.wait(lock);
     return p.iResult;
 }
 
@@ -997,7 +1026,7 @@ constexpr int CHUNK = 16;
 // The upsampling and colour loops, built for the baseline and for AVX2 (the
 // integer arithmetic gives the same bytes on both).
 #if defined(__x86_64__)
-#define SIMD_CLONES __attribute__((target_clones("avx2", "default"), optimize("tree-vectorize")))
+#define SIMD_CLONES __attribute__((target_clones("avx2", "default"))) JPEG_VECTORIZE
 #else
 #define SIMD_CLONES
 #endif
