@@ -231,14 +231,16 @@ bool DecodersAgree(int i)
     return ok && maxDiff <= 10 && mean <= 0.7;
 }
 
-// The console report, keeping each run's real time by benchmark and file.
+// The console report, keeping each run's real time by benchmark and file
+// (with --benchmark_repetitions, the median).
 class TimesReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
+        // One run each, or the median of repetitions.
         for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred)
+            if (!r.error_occurred && (r.run_type == Run::RT_Iteration || r.aggregate_name == "median"))
                 times[r.run_name.function_name][r.report_label] = r.GetAdjustedRealTime();
     }
     std::map<std::string, std::map<std::string, double>> times;

@@ -49,6 +49,17 @@ struct tagJPEGHUFF {
     BYTE Symbols[16 * 255];
 };
 
+// The entropy decoder's reader of the scan data, kept in a local of the scan
+// loop so that its fields stay in registers.
+struct tagJPEGBITS {
+    const BYTE* pPos;
+    size_t nSize; // bytes left from pPos
+    QWORD qwBuf;
+    int nBufBits;
+    int nPadBits; // bits filled in after a bad marker (consuming any is an error)
+    bool bBadMarker;
+};
+
 struct tagJPEGCONTEXT {
     int iError;
     const BYTE* pPos;
@@ -62,10 +73,6 @@ struct tagJPEGCONTEXT {
     int iQTabDefined; // bit per quantisation table
     BYTE QTab[4][64];
     tagJPEGHUFF Huff[4];
-    QWORD qwBuf;
-    int nBufBits;
-    int nPadBits; // bits filled in after a bad marker (consuming any is an error)
-    bool bBadMarker;
     // What the IDCT reads, set before the scan, on cache lines of its own so
     // that the workers reading it do not slow the entropy decoder's writes.
     alignas(64) struct {
@@ -118,7 +125,7 @@ inline int Read16(const BYTE* p)
 // ends the data, and past the end every bit is 1. Any other marker is a
 // syntax error once a bit from it is consumed (BitsOverrun), so reading
 // ahead never fails a file whose data ends before it.
-inline void FillBits(tagJPEGCONTEXT& j, int need)
+inline void FillBits(tagJPEGBITS& j, int need)
 {
     if (j.nBufBits >= need)
         return;
@@ -176,25 +183,25 @@ inline void FillBits(tagJPEGCONTEXT& j, int need)
 }
 
 // True once the decode has used bits at or after a bad marker.
-inline bool BitsOverrun(const tagJPEGCONTEXT& j)
+inline bool BitsOverrun(const tagJPEGBITS& j)
 {
     return j.bBadMarker && j.nBufBits < j.nPadBits;
 }
 
-inline int GetBits(tagJPEGCONTEXT& j, int n)
+inline int GetBits(tagJPEGBITS& j, int n)
 {
     FillBits(j, n);
     j.nBufBits -= n;
     return (int)((j.qwBuf >> j.nBufBits) & ((1u << n) - 1));
 }
 
-inline unsigned Peek16(const tagJPEGCONTEXT& j)
+inline unsigned Peek16(const tagJPEGBITS& j)
 {
     return (unsigned)(j.qwBuf >> (j.nBufBits - 16)) & 0xFFFF;
 }
 
 // A code longer than the fast look-up, through the canonical order.
-inline int DecodeLongSymbol(tagJPEGCONTEXT& j, const tagJPEGHUFF& h, unsigned p)
+inline int DecodeLongSymbol(tagJPEGBITS& j, const tagJPEGHUFF& h, unsigned p)
 {
     int len = FAST_BITS + 1;
     while (len <= 16 && p >= h.PosEnd[len])
@@ -207,7 +214,7 @@ inline int DecodeLongSymbol(tagJPEGCONTEXT& j, const tagJPEGHUFF& h, unsigned p)
 
 // One Huffman symbol; -1 for a code the table lacks. The caller has filled
 // at least 16 bits.
-inline int DecodeSymbol(tagJPEGCONTEXT& j, const tagJPEGHUFF& h)
+inline int DecodeSymbol(tagJPEGBITS& j, const tagJPEGHUFF& h)
 {
     unsigned p = Peek16(j);
     unsigned e = h.Fast[p >> (16 - FAST_BITS)];
@@ -219,7 +226,7 @@ inline int DecodeSymbol(tagJPEGCONTEXT& j, const tagJPEGHUFF& h)
 }
 
 // The next s bits (1..15, already in the buffer) as a signed value.
-inline int ReceiveExtend(tagJPEGCONTEXT& j, int s)
+inline int ReceiveExtend(tagJPEGBITS& j, int s)
 {
     j.nBufBits -= s;
     int v = (int)((j.qwBuf >> j.nBufBits) & ((1u << s) - 1));
@@ -493,11 +500,11 @@ constexpr tagZIGZAGT kZigZagT;
 
 // Decodes one block's quantised coefficients into coef (transposed
 // layout); 1 when it has an AC term, 0 when not, -1 on a syntax error.
-inline int DecodeCoefficients(tagJPEGCONTEXT& j, tagJPEGCOMPONENT& c, int16_t* coef)
+inline int DecodeCoefficients(tagJPEGBITS& j, const tagJPEGHUFF* huff, tagJPEGCOMPONENT& c, int16_t* coef)
 {
     memset(coef, 0, 64 * sizeof(int16_t));
     FillBits(j, 32);
-    int s = DecodeSymbol(j, j.Huff[c.iDCTab]);
+    int s = DecodeSymbol(j, huff[c.iDCTab]);
     if (s < 0 || s > 11)
         return -1;
     int diff = s ? ReceiveExtend(j, s) : 0;
@@ -505,7 +512,7 @@ inline int DecodeCoefficients(tagJPEGCONTEXT& j, tagJPEGCOMPONENT& c, int16_t* c
     c.iDCPred = (int16_t)(uint16_t)(c.iDCPred + diff);
     coef[0] = (int16_t)c.iDCPred;
 
-    const tagJPEGHUFF& h = j.Huff[c.iACTab];
+    const tagJPEGHUFF& h = huff[c.iACTab];
     int k = 0, bAc = 0;
     do {
         FillBits(j, 32);
@@ -880,17 +887,18 @@ void PushReadyBands(tagJPEGCONTEXT& j, int nDone)
 int DecodeMcus(tagJPEGCONTEXT& j)
 {
     int mbx = 0, mby = 0, rstCount = j.iRstInterval, nextRst = 0, slot = 0;
+    tagJPEGBITS bits = {j.pPos, j.nSize, 0, 0, 0, false};
     int16_t* coef = j.Idct.pCoef;
     BYTE* flags = j.Idct.pFlags;
     for (;;) {
         for (int i = 0; i < j.nComponents; ++i) {
             tagJPEGCOMPONENT& c = j.Comp[i];
             for (int b = c.iSsx * c.iSsy; b > 0; --b, coef += 64, ++flags) {
-                int rc = DecodeCoefficients(j, c, coef);
+                int rc = DecodeCoefficients(bits, j.Huff, c, coef);
                 if (rc < 0)
                     return JPEG_SYNTAX_ERROR;
                 *flags = (BYTE)rc;
-                if (BitsOverrun(j))
+                if (BitsOverrun(bits))
                     return JPEG_SYNTAX_ERROR;
             }
         }
@@ -916,9 +924,9 @@ int DecodeMcus(tagJPEGCONTEXT& j)
                 return JPEG_END_OF_SCAN;
         }
         if (j.iRstInterval && !--rstCount) {
-            j.nBufBits &= ~7;
-            int marker = GetBits(j, 16);
-            if (BitsOverrun(j) || (marker & 0xFFF8) != 0xFFD0 || (marker & 7) != nextRst)
+            bits.nBufBits &= ~7;
+            int marker = GetBits(bits, 16);
+            if (BitsOverrun(bits) || (marker & 0xFFF8) != 0xFFD0 || (marker & 7) != nextRst)
                 return JPEG_SYNTAX_ERROR;
             nextRst = (nextRst + 1) & 7;
             rstCount = j.iRstInterval;
