@@ -1,7 +1,10 @@
 #include "RendererHooks.h"
 
+#include "DebugOverlay.h"
+#include "MessageBox.h"
 #include "Renderer.h"
 #include "Text.h"
+#include "TextFormat.h"
 
 void InstallRendererHooks()
 {
@@ -9,4 +12,8 @@ void InstallRendererHooks()
     RendererHooks.pfnFreeFonts = FreeFonts;
     RendererHooks.pfnBeginTextFrame = ResetTextBatches;
     RendererHooks.pfnEndTextFrame = EndTextFrame;
+    RendererHooks.pfnSetMessageBoxDefaults = SetMessageBoxDefaults;
+    RendererHooks.pfnUpdateMessageBox = UpdateMessageBox;
+    RendererHooks.pfnDrawOnScreenText = DrawOnScreenText;
+    RendererHooks.pfnDrawDebugOverlay = DrawDebugOverlay;
 }
