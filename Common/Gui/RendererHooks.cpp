@@ -1,5 +1,6 @@
 #include "RendererHooks.h"
 
+#include "DebugMenu.h"
 #include "DebugOverlay.h"
 #include "MessageBox.h"
 #include "Renderer.h"
@@ -16,4 +17,5 @@ void InstallRendererHooks()
     RendererHooks.pfnUpdateMessageBox = UpdateMessageBox;
     RendererHooks.pfnDrawOnScreenText = DrawOnScreenText;
     RendererHooks.pfnDrawDebugOverlay = DrawDebugOverlay;
+    RendererHooks.pfnDrawDebugMenu = DrawDebugMenu;
 }

@@ -36,10 +36,7 @@ class MessageBoxTest : public RendererFixture {
 protected:
     void SetUp() override
     {
-        iWidth = 640;
-        iHeight = 400;
         RendererFixture::SetUp();
-        pInput = new CInput;
         script.clear();
         alphas.clear();
         nFrame = nResults = 0;
@@ -52,8 +49,6 @@ protected:
 
     void TearDown() override
     {
-        delete pInput;
-        pInput = nullptr;
         RendererFixture::TearDown();
     }
 

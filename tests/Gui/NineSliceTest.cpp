@@ -25,6 +25,8 @@ class NineSliceTest : public RendererFixture {
 protected:
     void SetUp() override
     {
+        iWidth = 320;
+        iHeight = 200;
         RendererFixture::SetUp();
         std::vector<DWORD> px(64 * 64);
         for (int y = 0; y < 64; ++y)

@@ -39,8 +39,6 @@ class OverlayTest : public RendererFixture {
 protected:
     void SetUp() override
     {
-        iWidth = 640;
-        iHeight = 400;
         RendererFixture::SetUp();
         savedSource = SetCounterSource(FakeCounter);
         SetSeconds(100);

@@ -1,6 +1,7 @@
 #pragma once
 // The renderer started for real on a headless GL context over the demo data
-// (shaders, default textures, the default font), shut down after each test.
+// (shaders, default textures, the default font), with an input state for the
+// pointer; shut down after each test.
 #include <gtest/gtest.h>
 
 #include <GLES2/gl2.h>
@@ -11,6 +12,7 @@
 
 #include "FontFixture.h"
 #include "GlContext.h"
+#include "Input.h"
 #include "Lighting.h"
 #include "RenderState.h"
 #include "Renderer.h"
@@ -23,7 +25,7 @@
 class RendererFixture : public FontFixture {
 protected:
     // The screen size; a subclass may change it before SetUp.
-    int iWidth = 320, iHeight = 200;
+    int iWidth = 640, iHeight = 400;
 
     void SetUp() override
     {
@@ -43,10 +45,13 @@ protected:
         InitRendererDefaults();
         ASSERT_EQ(InitRenderer(), 1) << LogText();
         bStarted = true;
+        pInput = new CInput;
     }
 
     void TearDown() override
     {
+        delete pInput;
+        pInput = nullptr;
         if (bStarted)
             ShutdownRenderer();
         FontList.RemoveAll();

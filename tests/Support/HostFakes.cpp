@@ -44,3 +44,11 @@ bool GetClientSize(DWORD* pdwWidth, DWORD* pdwHeight)
     *pdwHeight = Host.dwClientHeight;
     return true;
 }
+
+void ShowSystemMessageBox(const char* szText, int, int, PFNBOXRESULT pfnCallback)
+{
+    ++Host.nSystemBoxes;
+    Host.systemBoxText = szText ? szText : "";
+    if (pfnCallback)
+        pfnCallback(0);
+}

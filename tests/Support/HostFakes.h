@@ -12,5 +12,7 @@ struct HostFakes {
     int fullscreenSeen = -1; // OSEnv.bFullscreen when ChooseWindowMode ran
     int nPresents = 0;       // PresentAppFrame calls
     DWORD dwClientWidth = 64, dwClientHeight = 64; // what GetClientSize reports
+    int nSystemBoxes = 0;    // ShowSystemMessageBox calls
+    std::string systemBoxText; // the last one's text
 };
 extern HostFakes Host;
