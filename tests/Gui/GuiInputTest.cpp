@@ -9,6 +9,7 @@
 #include "Input.h"
 #include "TableView.h"
 #include "Timer.h"
+#include "Window.h"
 
 namespace {
 // Input through the real input state on a 1000 x 500 screen, a game clock
@@ -57,11 +58,10 @@ protected:
         return b;
     }
 
-    // One frame: raw pointers, the input update, the dialog's input pass.
+    // One frame: the window layer's pointers, the input update, the dialog's input pass.
     int Frame(bool bDownA, int xA, int yA, bool bDownB = false, int xB = 0, int yB = 0)
     {
-        input->RawA = {bDownA ? 1u : 0u, xA, yA};
-        input->RawB = {bDownB ? 1u : 0u, xB, yB};
+        SetPointer(bDownA ? 2 : 0, xA, yA, bDownB ? 2 : 0, xB, yB);
         input->Update();
         timer->dwTick += 2; // one frame at 60 Hz
         return dialog->HandleInput();

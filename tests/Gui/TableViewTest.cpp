@@ -8,6 +8,7 @@
 #include "Input.h"
 #include "TableView.h"
 #include "Timer.h"
+#include "Window.h"
 
 namespace {
 // A 1280 x 720 screen, the real input state fed frame by frame, and a list at
@@ -46,7 +47,7 @@ protected:
     // One frame: the pointer state, the input update, the list's input step.
     tagCTVITEM* Frame(bool bDown, int x, int y)
     {
-        input->RawA = {bDown ? 1u : 0u, x, y};
+        SetPointer(bDown ? 2 : 0, x, y, 0, 0, 0);
         input->Update();
         ++timer->dwTick;
         return list->HandleInput();
@@ -174,7 +175,7 @@ TEST_F(TableViewTest, TapPicksTheRowAndItsHalf)
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.x << "," << c.y << " +" << c.dx << "," << c.dy);
         // The pointer is held at the release point for a frame: the window
-        // layer keeps the last position while the button is up.
+        // layer keeps the last position once the button is up.
         input->Reset();
         list->SetScroll(30);
         list->SetSelected(-1);

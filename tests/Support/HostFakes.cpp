@@ -52,3 +52,24 @@ void ShowSystemMessageBox(const char* szText, int, int, PFNBOXRESULT pfnCallback
     if (pfnCallback)
         pfnCallback(0);
 }
+
+bool SyncFileToDisk(FILE* pStream)
+{
+    Host.syncs += "file ";
+    return pStream && fflush(pStream) == 0;
+}
+
+void SyncFolderToDisk(const char* szFolder)
+{
+    Host.syncs += std::string("folder=") + (szFolder ? szFolder : "") + " ";
+}
+
+DWORD GetProcessNumber()
+{
+    return Host.dwProcess;
+}
+
+bool IsProcessRunning(DWORD dwProcess)
+{
+    return dwProcess && (dwProcess == Host.dwProcess || dwProcess == Host.dwOtherRunning);
+}

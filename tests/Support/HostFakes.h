@@ -14,5 +14,8 @@ struct HostFakes {
     DWORD dwClientWidth = 64, dwClientHeight = 64; // what GetClientSize reports
     int nSystemBoxes = 0;    // ShowSystemMessageBox calls
     std::string systemBoxText; // the last one's text
+    DWORD dwProcess = 4242;      // GetProcessNumber; IsProcessRunning is true for it
+    DWORD dwOtherRunning = 0;    // and for this one
+    std::string syncs;           // "file folder=X " in call order
 };
 extern HostFakes Host;
