@@ -30,7 +30,7 @@ constexpr DWORD ROW_MULTISAMPLE = 34;
 constexpr DWORD ROW_EXIT = 208;
 constexpr DWORD ROW_SHOW_LOG = 206;
 // Holds "Texture: %d\n%s" with a 259-character name.
-constexpr size_t LABEL_SIZE = 16 + TEXTURE_NAME_SIZE;
+constexpr size_t LABEL_SIZE = 32 + TEXTURE_NAME_SIZE;
 constexpr int ANISOTROPY_ON = 34047; // GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT
 DWORD dwRenderFlagsFrame; // the frame in which the render flags last changed
 

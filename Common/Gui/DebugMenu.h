@@ -16,8 +16,6 @@ constexpr int DEBUG_LOG_LINES = 50;
 // Kept from one opening to the next.
 extern int iDebugMenuSel;
 extern float fDebugMenuScroll;
-// Optimised collision trees (the collision manager's switch).
-extern DWORD bCcdOptimize;
 
 // Once per frame from the frame tick, before the virtual screen is entered.
 void UpdateDebugMenu();

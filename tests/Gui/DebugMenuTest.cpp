@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "CollisionManager.h"
 #include "DebugMenu.h"
 #include "HostFakes.h"
 #include "Input.h"

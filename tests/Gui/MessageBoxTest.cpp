@@ -239,8 +239,9 @@ TEST_F(MessageBoxTest, MessageWrapsAtTheStyleWidth)
     int nLines = (int)lines.size();
     for (size_t i = 0; i + 1 < lines.size(); ++i) {
         SCOPED_TRACE(lines[i]);
-        if (lines[i].find(' ') != std::string::npos)
+        if (lines[i].find(' ') != std::string::npos) {
             EXPECT_LT(wordsWidth(lines[i]), 409.6f + 1);
+        }
         std::string next = lines[i + 1].substr(0, lines[i + 1].find(' '));
         EXPECT_GE(wordsWidth(lines[i] + next), 409.6f - 1);
     }

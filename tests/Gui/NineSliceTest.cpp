@@ -9,6 +9,7 @@
 #include "NineSlice.h"
 #include "RawImage.h"
 #include "RendererFixture.h"
+#include "VertexBuffer.h"
 
 namespace {
 
@@ -164,6 +165,21 @@ TEST_F(NineSliceTest, MissingTextureDrawsWhiteAndReportsFalse)
     EXPECT_TRUE(NearColour(At(35, 35), 0xFFFFFFFF));
     EXPECT_TRUE(frame.Load("Data/Res/Tex/Msg"));
     EXPECT_FLOAT_EQ(frame.fLeft, 16) << "the demo frame has 16-pixel borders";
+}
+
+TEST_F(NineSliceTest, FrameWhoseVerticesWouldBeHalfFloatsDrawsNothing)
+{
+    // The frame writes 24-byte float vertices; a buffer laid out otherwise
+    // is refused rather than filled wrongly.
+    const DWORD saved = RenderState.dwHalfFloatAttribs;
+    RenderState.dwHalfFloatAttribs = VTX_ATTR_TEXCOORD0;
+    CNineSlice frame(cells);
+    RenderState.dwHalfFloatAttribs = saved;
+    EXPECT_EQ(frame.GetMesh(), nullptr);
+    RenderState.dwTriangles = 0;
+    frame.Draw(10, 10, 100, 100, 0xFFFFFFFF);
+    EXPECT_EQ(RenderState.dwTriangles, 0u);
+    EXPECT_EQ(At(60, 60), 0xFF000000u);
 }
 
 TEST_F(NineSliceTest, DefaultTextureStandsInForNull)

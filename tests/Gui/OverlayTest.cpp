@@ -14,6 +14,7 @@
 #include "MathLib.h"
 #include "OnScreenMessage.h"
 #include "RendererFixture.h"
+#include "TextFormat.h"
 #include "Timer.h"
 
 namespace {
@@ -207,6 +208,38 @@ TEST_F(OverlayTest, ShortFormIsYellowAtTheTopLeft)
     EXPECT_LT(text.left, 8);
     EXPECT_LT(text.top, 8);
     OSEnv.iShowInfo = 0;
+}
+
+TEST_F(OverlayTest, TextWrappersPlaceTheirFormattedText)
+{
+    // A '%' in the text stays a '%' when passed as an argument.
+    const char* text = "50% done";
+    float size[2];
+    MeasureText(text, size, false);
+    const struct {
+        const char* name;
+        void (*draw)(const char*);
+        int left, top; // where the line begins
+    } cases[] = {
+        {"fractions of the screen", [](const char* s) { DrawTextAt(0.5f, 0.25f, 0, 0xFFFFFFFF, "%s", s); },
+         iWidth / 2, iHeight / 4},
+        {"a point measured from the bottom", [](const char* s) { DrawTextAtPoint(10, 30, 0, 0, "%s", s); }, 10,
+         iHeight - 30},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BeginFrame(0);
+        BeginScene();
+        c.draw(text);
+        EndScene();
+        Box b = Find(Lit);
+        ASSERT_FALSE(b.Empty());
+        EXPECT_NEAR(b.left, c.left, 3);
+        EXPECT_GE(b.top, c.top - 1);
+        EXPECT_LT(b.bottom, c.top + size[1] + 1);
+        EXPECT_NEAR(b.right - b.left + 1, size[0], 4) << "the whole text, drawn as it stands";
+        EXPECT_EQ(b.maxLevel, 255) << "opaque white";
+    }
 }
 
 TEST_F(OverlayTest, FormatsNameTheFigures)
