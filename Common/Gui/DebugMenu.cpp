@@ -228,8 +228,11 @@ int OnDebugMenuItem(tagCTVITEM* pRow)
         break;
     default: return 1; // the game's rows and unknown ids
     }
+    // Only the menu's own row is relabelled: its title is the menu's copy,
+    // any other record's title is not the menu's to free.
     char label[LABEL_SIZE];
-    if (pDebugMenu && FormatDebugMenuLabel(pRow->dwId, label, sizeof label))
+    bool bOwnRow = pDebugMenu && pDebugMenu->FindItem(pRow->dwId) == pRow;
+    if (bOwnRow && FormatDebugMenuLabel(pRow->dwId, label, sizeof label))
         pDebugMenu->SetItemTitle(pRow, label);
     return 1;
 }

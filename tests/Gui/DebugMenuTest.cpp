@@ -170,8 +170,11 @@ TEST_F(DebugMenuTest, SwitchesNameTheirNewState)
     bCcdOptimize = 1;
     bFog = 0;
 
-    // Ids no row carries still switch their values.
+    // Ids no row carries still switch their values; a record that is not
+    // the menu's keeps its own title.
+    char title[] = "not the menu's";
     tagCTVITEM other = {};
+    other.szTitle = title;
     other.dwState = CTV_RIGHT;
     const struct {
         DWORD id;
@@ -186,6 +189,7 @@ TEST_F(DebugMenuTest, SwitchesNameTheirNewState)
         ASSERT_TRUE(FormatDebugMenuLabel(h.id, label, sizeof label));
         EXPECT_STREQ(label, h.label);
     }
+    EXPECT_EQ(other.szTitle, title);
     other.dwId = 12345;
     EXPECT_EQ(OnDebugMenuItem(&other), 1) << "unknown ids stay open";
     EXPECT_FALSE(FormatDebugMenuLabel(12345, label, sizeof label));
