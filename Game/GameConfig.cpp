@@ -189,6 +189,8 @@ void ReadKey(CIniFile& ini, const tagCFGKEY& k)
     }
 }
 
+// A number new to the file goes right after the section line, a text after
+// the section's last line.
 void WriteKey(CIniFile& ini, const tagCFGKEY& k)
 {
     char szValue[400];
@@ -202,12 +204,12 @@ void WriteKey(CIniFile& ini, const tagCFGKEY& k)
         return;
     case K_VEC4:
         StrFormat(szValue, sizeof(szValue), "%f,%f,%f,%f", f[0], f[1], f[2], f[3]);
-        ini.SetString(kSection, k.szKey, szValue);
+        ini.AppendToSection(kSection, k.szKey, szValue);
         return;
     case K_ZONES: {
         const int* z = (const int*)k.pValue;
         StrFormat(szValue, sizeof(szValue), "%d,%d,%d,%d", z[0], z[1], z[2], z[3]);
-        ini.SetString(kSection, k.szKey, szValue);
+        ini.AppendToSection(kSection, k.szKey, szValue);
         return;
     }
     case K_TEXT:
@@ -311,7 +313,7 @@ void SaveGameCfg()
         tagCOLOR col;
         BytesToColor(*c.pColor, col);
         StrFormat(szValue, sizeof(szValue), "%f,%f,%f,%f", col.r, col.g, col.b, col.a);
-        ini.SetString(kSection, c.szKey, szValue);
+        ini.AppendToSection(kSection, c.szKey, szValue);
     }
     ini.Save(szPath);
 }

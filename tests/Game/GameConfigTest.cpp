@@ -81,8 +81,12 @@ TEST_F(GameConfigTest, MissingKeysAreAddedToTheTuningSectionOnce)
     Run();
     const std::string text = Cfg();
     for (const char* key : {"dwMaxBadClicks=3\r\n", "Fonts.Dialog=", "Particles.szTexName=Data/Res/Tex/Particle06\r\n",
-                            "dwComboHits=4\r\n", "Colors.Dialog="})
+                            "dwComboHits=4\r\n", "Colors.Dialog=", "Splash.v=", "dwZones=0,0,0,0\r\n"})
         EXPECT_EQ(Count(text, key), 1u) << key;
+    const size_t kept = text.find("dwComboHits=4");
+    EXPECT_LT(text.find("dwMaxBadClicks="), kept) << "numbers right after the section line";
+    EXPECT_GT(text.find("dwZones="), kept) << "texts after the section's last line";
+    EXPECT_GT(text.find("Splash.v="), kept);
     const size_t other = text.find("[Other]");
     ASSERT_NE(other, std::string::npos);
     EXPECT_GT(other, text.find("Fonts.Dialog=")) << "text keys stay inside [HO]";
