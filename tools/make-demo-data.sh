@@ -322,7 +322,8 @@ scenes_level() {
 }
 
 # Spot the difference: the same picture twice side by side; six patches on
-# the right half are the differences.
+# the right half, inside the 4:3 frame, are the differences. A tap counts up
+# to one patch size beside a patch, so patches keep that far apart.
 scenes_differences() {
   local lvl=$1 low dir
   low=$(echo "$lvl" | tr 'H' 'h')
@@ -341,9 +342,9 @@ ${low}_bkgd=0, 0, 1136, 640
 ${low}_01_red_spot=640, 80, 696, 136
 ${low}_02_yellow_spot=900, 120, 956, 176
 ${low}_03_white_spot=700, 300, 756, 356
-${low}_04_purple_spot=980, 380, 1036, 436
+${low}_04_purple_spot=920, 380, 976, 436
 ${low}_05_cyan_spot=760, 480, 816, 536
-${low}_06_orange_spot=1040, 200, 1096, 256
+${low}_06_orange_spot=800, 160, 856, 216
 L
 }
 map_bonus() { :; }
