@@ -98,8 +98,9 @@ void CLevel2D::DrawTake(int i)
     const tagELEMENT& e = pElements[i];
     const float w = o * (float)(e.rc.right - e.rc.left), h = o * (float)(e.rc.bottom - e.rc.top);
     const DWORD dwColor = 0x00ffffffu | ((DWORD)FloatToByte(std::min(o, 1.0f)) << 24);
-    DrawTexturedRect(e.pImage, e.vTakePos.x - w * 0.5f, e.vTakePos.y - h * 0.5f, w, h, 0.0f, 0.0f, e.fU, e.fV,
-                     dwColor);
+    if (!e.bNotDrawn)
+        DrawTexturedRect(e.pImage, e.vTakePos.x - w * 0.5f, e.vTakePos.y - h * 0.5f, w, h, 0.0f, 0.0f, e.fU, e.fV,
+                         dwColor);
     StepTake(i, o);
 }
 

@@ -132,9 +132,12 @@ void CLevel2D::Render()
     };
     for (DWORD i = 0; i < nElements; ++i) {
         tagELEMENT& e = pElements[i];
-        if (e.bFound || e.bHinted || e.bNotDrawn)
+        if (e.bFound || e.bHinted)
             continue;
+        // A hit zone without an image is still listed at full size.
         e.fTakeScale = 1.0f;
+        if (e.bNotDrawn)
+            continue;
         if (i == 0 && e.dwPlaneMode == PLANE_NORMAL) {
             // The background covers the screen: no blending to pay for.
             tagRENDERSTATE saved, opaque;
@@ -150,8 +153,13 @@ void CLevel2D::Render()
     }
     for (DWORD i = 0; i < nElements; ++i) {
         tagELEMENT& e = pElements[i];
-        if (e.bFound || !e.bHinted || e.bNotDrawn)
+        if (e.bFound || !e.bHinted)
             continue;
+        if (e.bNotDrawn) {
+            // Nothing to pulse; its name in the strip still blinks.
+            StepHintPulse(e);
+            continue;
+        }
         DrawElement(e, colourOf(e));
         DWORD dwPulse;
         ColorToBytes(GameCfg.cHint, dwPulse);

@@ -66,6 +66,35 @@ TEST_F(LevelPlay, EachDemoLevelIsWonByFindingItsItems)
     }
 }
 
+TEST_F(LevelPlay, AHitZoneWithoutAnImageIsListedFoundAndWon)
+{
+    const std::string whitePng = ReadWholeFile("TBKN/Droid/assets/Data/Res/Tex/White.png");
+    ASSERT_FALSE(whitePng.empty());
+    ASSERT_TRUE(tmp.Write("zone/z_bkgd.png", whitePng));
+    ASSERT_TRUE(tmp.Write("zone/Level.ini", "[Level]\r\nNumFiles=2\r\n"
+                                            "z_bkgd=0, 0, 1136, 640, 0, 0, 0, 0, 1, 0, 0, z_bkgd\r\n"
+                                            "z_01_dummy_door=400, 100, 500, 300, 0, 0, 0, 0, 0, 0, 0, z_01_dummy_door\r\n"));
+    StrCopy(szHudPath, "HUD");
+    ASSERT_TRUE(FindLayout(szHudPath));
+    BeginVirtualScreen();
+    ASSERT_TRUE(pLevel->Load(SCENE_PICTURES, tmp.File("zone/Level.ini").c_str(), "zone"));
+    pLevel->LoadHud(0);
+    pLevel->Start();
+    EndVirtualScreen();
+    OSEnv.dwState = STATE_PLAY;
+    const tagELEMENT& e = pLevel->pElements[1];
+    ASSERT_EQ(e.bNotDrawn, 1u);
+    ASSERT_EQ(e.bInPlay, 1u);
+    Passes(2);
+    EXPECT_EQ(e.fTakeScale, 1.0f) << "listed in the strip at full size";
+    EXPECT_GT(pLevel->fStripWidth, 0.0f) << "by its name";
+    Click(450, 200);
+    EXPECT_EQ(e.bFound, 1u);
+    for (int n = 0; n < 120 && OSEnv.dwState == STATE_PLAY; ++n)
+        Pass();
+    EXPECT_EQ(OSEnv.dwState, STATE_WON);
+}
+
 TEST_F(LevelPlay, MissesUntilTheTimeIsGoneLoseTheLevel)
 {
     PlayLevel("H01", 0, 0);
