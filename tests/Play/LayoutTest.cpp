@@ -99,6 +99,23 @@ TEST_F(Layouts, WordsMarkersAndMissingImages)
     EXPECT_EQ(e[5].rcHit.right, 460);
 }
 
+TEST_F(Layouts, AnImagePathTooLongIsMissingAndALongNameIsCut)
+{
+    // Key and name fit their fields; folder and key together do not fit a path.
+    const std::string key = "l_01_" + std::string(250, 'k');
+    const std::string name = "l_02_" + std::string(400, 'n');
+    const std::string lines = "NumFiles=3\r\n" + Line("l_bkgd", "0, 0, 1136, 640") + Line(key, "300, 100, 360, 160") +
+                              "l_02_ring=400, 100, 460, 160, 0, 0, 0, 0, 0, 0, 0, " + name + "\r\n";
+    ASSERT_TRUE(Load(SCENE_WORDS, Tree("long", lines, {"l_bkgd", "l_02_ring"})));
+    ASSERT_EQ(pLevel->nElements, 3u);
+    const tagELEMENT* e = pLevel->pElements;
+    EXPECT_EQ(e[1].pImage, nullptr);
+    EXPECT_EQ(e[1].bStatic, 1u);
+    EXPECT_EQ(e[1].dwPlaneMode, (DWORD)PLANE_MISSING);
+    EXPECT_NE(e[2].pImage, nullptr) << "the image is named by the key";
+    EXPECT_EQ(std::string(e[2].szName), name.substr(0, 259));
+}
+
 TEST_F(Layouts, ElementCounts)
 {
     const std::string two = Line("c_bkgd", "0, 0, 1136, 640") + Line("c_01_cup", "300, 100, 360, 160");

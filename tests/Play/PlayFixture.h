@@ -159,8 +159,9 @@ protected:
         Send(WM_KEYUP, VK_F4, 0);
         Pass();
         for (const auto& e : std::filesystem::directory_iterator(OSEnv.szLocalDir)) {
-            if (e.path().extension() == ".png")
+            if (e.path().extension() == ".png") {
                 EXPECT_TRUE(png.LoadPng(e.path().string().c_str()));
+            }
         }
     }
 
