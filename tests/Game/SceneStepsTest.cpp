@@ -99,15 +99,18 @@ TEST_F(SceneSteps, APopupLivesThreeSecondsRisingFromItsMiddleOn)
     const tagSPLASH* s = level->pSplashes->pFirst;
     ASSERT_NE(s, nullptr);
     EXPECT_FLOAT_EQ(s->Tween.fDuration, 180.0f) << "3 seconds in frame units";
-    int iRise = -1, nFrames = 0;
+    int iRise = -1, iFade = -1, nFrames = 0;
     while (level->pSplashes->nCount && nFrames < 1000) {
         const float y = s->vPos.y;
+        if (iFade < 0 && Ease(s->Tween, EASE_CUBIC | EASE_OUT) >= 0.75f)
+            iFade = nFrames;
         StepSplashes(level->pSplashes, false, false);
         if (level->pSplashes->nCount && iRise < 0 && s->vPos.y < y)
             iRise = nFrames;
         ++nFrames;
     }
     EXPECT_EQ(iRise, 38) << "rises once its eased value passes 0.5";
+    EXPECT_EQ(iFade, 67) << "fades during its last quarter";
     EXPECT_EQ(nFrames, 182) << "freed once its time has passed the duration";
 }
 
