@@ -289,6 +289,9 @@ TEST_F(HeadlessEngine, MessageBoxesAreAnsweredByClicksInTheirLoop)
     dwFogColor = 0xFFFFFFFF;
     bFog = 1;
     SetFog(1);
+    // The demo alerts' translucent box colour.
+    const tagMSGBOXSTYLE style = MessageBoxStyle;
+    MessageBoxStyle.dwBoxColour = 0xC0FFFFFF;
     OSEnv.pfnUpdate = BoxUpdate;
     ASSERT_TRUE(Pass());
     ASSERT_EQ(boxResults.size(), (size_t)nBoxCases);
@@ -306,7 +309,8 @@ TEST_F(HeadlessEngine, MessageBoxesAreAnsweredByClicksInTheirLoop)
     ASSERT_TRUE(Pass()) << "the game goes on";
 
     // The first box at full alpha: the scene dimmed by black at alpha 192
-    // outside the frame (255 x 63 / 255), the frame's centre in the box colour.
+    // outside the frame (255 x 63 / 255), the frame's centre (the demo
+    // frame's colour) in the box colour over that.
     std::vector<std::string> shots = LocalFiles(".png");
     ASSERT_EQ(shots.size(), 1u);
     CRawImage png;
@@ -318,10 +322,17 @@ TEST_F(HeadlessEngine, MessageBoxesAreAnsweredByClicksInTheirLoop)
                 return false;
         return true;
     };
+    const int frame[3] = {250, 246, 235};
+    const DWORD box = MessageBoxStyle.dwBoxColour;
+    const float a = (float)(box >> 24) / 255.0f;
+    std::vector<int> centre(3);
+    for (int k = 0; k < 3; ++k)
+        centre[k] = (int)(frame[k] * (float)(box >> 8 * k & 0xFF) / 255.0f * a + 63.0f * (1.0f - a) + 0.5f);
     int64_t inside = ScenePoint(0.33f, 0.45f);
     EXPECT_TRUE(near(png.GetPixel(20, 20), {63, 63, 63})) << std::hex << png.GetPixel(20, 20);
-    EXPECT_TRUE(near(png.GetPixel((int)(inside & 0xFFFF), (int)(inside >> 16)), {250, 246, 235}))
+    EXPECT_TRUE(near(png.GetPixel((int)(inside & 0xFFFF), (int)(inside >> 16)), centre))
         << std::hex << png.GetPixel((int)(inside & 0xFFFF), (int)(inside >> 16));
+    MessageBoxStyle = style;
 }
 
 TEST_F(HeadlessEngine, TabOpensTheDebugMenuWithTheDipSwitch)

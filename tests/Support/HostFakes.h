@@ -1,7 +1,8 @@
 #pragma once
-// The window layer and the local folder as tests without the host library
-// see them: the engine code they test calls these host functions, which are
-// defined here (a program that links the host gets the real ones instead).
+// The window layer, the local folder, the frame statistics and the modal loop
+// as tests without the host library see them: the engine code they test calls
+// these host functions, which are defined here (a program that links the host
+// gets the real ones instead).
 #include <string>
 
 #include "Types.h"
