@@ -111,7 +111,45 @@ archive() {
 
 gui() { :; }
 sound() { :; }
-particles() { :; }
+# particle_tex OUT SIDE MASK...: a white RGBA texture SIDE pixels square whose
+# alpha is the grey mask that MASK... draws at SIDE - 4, framed by a 2-pixel
+# transparent border (the renderer repeats power-of-two textures, so an edge
+# pixel that is not clear would bleed into the opposite side).
+particle_tex() {
+  local out=$1 side=$2; shift 2
+  png "$out" -size "${side}x${side}" xc:white \
+    \( "$@" -colorspace gray -resize "$((side - 4))x$((side - 4))!" -compose Over -bordercolor black -border 2 \) \
+    -alpha off -compose CopyOpacity -composite
+}
+
+# The particle manager's eight textures "data/res/tex/particle01" .. "08".
+particles() {
+  local tex="$data/Res/Tex"
+  # Radius 0 at the middle to 1 at the mask's edge, for -fx.
+  local r='hypot((i+0.5)/w*2-1,(j+0.5)/h*2-1)'
+  local dx='abs((i+0.5)/w*2-1)' dy='abs((j+0.5)/h*2-1)'
+  # 01 soft disc: snow.
+  particle_tex "$tex/Particle01.png" 64 -size 60x60 xc: -fx "max(0,1-$r)^0.7"
+  # 02 five-pointed star.
+  particle_tex "$tex/Particle02.png" 64 -size 60x60 xc:black -fill white \
+    -draw 'polygon 30.0,2.0 36.5,21.1 56.6,21.3 40.5,33.4 46.5,52.7 30.0,41.0 13.5,52.7 19.5,33.4 3.4,21.3 23.5,21.1' \
+    -blur 0x0.7
+  # 03 ring.
+  particle_tex "$tex/Particle03.png" 64 -size 60x60 xc:black -fill none -stroke white -strokewidth 6 \
+    -draw 'circle 30,30 30,7' -blur 0x1
+  # 04 spark: a bright core with four thin rays.
+  particle_tex "$tex/Particle04.png" 64 -size 60x60 xc: \
+    -fx "max(exp(-($r)^2*16),max(exp(-$dy*$dy*300)*(1-$dx),exp(-$dx*$dx*300)*(1-$dy)))"
+  # 05 dot: a small disc with a crisp edge.
+  particle_tex "$tex/Particle05.png" 64 -size 60x60 xc:black -fill white -draw 'circle 30,30 30,14' -blur 0x0.8
+  # 06 soft radial dot: the take sparkle.
+  particle_tex "$tex/Particle06.png" 64 -size 60x60 xc: -fx "exp(-($r)^2*5)*max(0,1-$r)"
+  # 07 vertical soft streak: rain.
+  particle_tex "$tex/Particle07.png" 64 -size 60x60 xc: -fx "exp(-$dx*$dx*40)*max(0,1-$dy)"
+  # 08 soft cloud: fixed-seed plasma under a radial fall-off (fog).
+  particle_tex "$tex/Particle08.png" 128 -seed 8 -size 124x124 plasma:grey60-grey40 -colorspace gray -blur 0x3 \
+    \( -size 124x124 xc: -fx "max(0,1-$r)^1.5" \) -compose Multiply -composite -normalize
+}
 game() { :; }
 menus() { :; }
 scenes() { :; }
