@@ -10,6 +10,7 @@
 
 #include "LeakScope.h"
 #include "LifecycleFixture.h"
+#include "ParticleManager.h"
 #include "RawImage.h"
 #include "RenderState.h"
 #include "SdlBackend.h"
@@ -103,6 +104,10 @@ TEST_F(HeadlessEngine, RunsFramesTakesAScreenshotPausesAndShutsDownInOrder)
     ASSERT_TRUE(GetClientSize(&w, &h));
     EXPECT_EQ(w, 1144u);
     EXPECT_EQ(h, 640u);
+    // The game's start made the particle manager over the demo textures.
+    ASSERT_NE(pParticleManager, nullptr);
+    for (tagITEXINFO* t : pParticleManager->pTextures)
+        EXPECT_NE(t, nullptr);
 
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(Pass());
@@ -153,6 +158,7 @@ TEST_F(HeadlessEngine, RunsFramesTakesAScreenshotPausesAndShutsDownInOrder)
     std::string logPath = OSEnv.szLogPath;
     app.ReleaseView();
     EXPECT_EQ(pLog, nullptr);
+    EXPECT_EQ(pParticleManager, nullptr);
 
     std::vector<std::string> lines = TextLines(ReadWholeFile(logPath));
     ASSERT_GE(lines.size(), 4u);
