@@ -29,12 +29,14 @@ void CEmitter::PlaceInView(tagPARTICLEVERTEX* pQuad, float x0, float y0)
     }
 }
 
-int CEmitter::RoomAt(const tagVTXBUFFER* pBuffer, const int* piCursor)
+tagPARTICLEVERTEX* CEmitter::QuadsAt(tagVTXBUFFER* pBuffer, const int* piCursor, int* pnRoom)
 {
-    if (!pBuffer || !pBuffer->pVertices || !piCursor)
-        return 0;
-    int room = pBuffer->nVertices / 4 - *piCursor;
-    return room > 0 ? room : 0;
+    *pnRoom = 0;
+    tagPARTICLEVERTEX* v = GetParticleVertices(pBuffer);
+    if (!v || !piCursor || *piCursor < 0 || *piCursor >= pBuffer->nVertices / 4)
+        return nullptr;
+    *pnRoom = pBuffer->nVertices / 4 - *piCursor;
+    return v + 4 * (size_t)*piCursor;
 }
 
 void CEmitter::DrawQuads(tagVTXBUFFER* pBuffer, tagITEXINFO* pTexture, int* piCursor, int n, bool bAdvance)

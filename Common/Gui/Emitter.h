@@ -57,9 +57,10 @@ protected:
     // Moves a built quad into the 2D view: x' = x0 + x, y' = y0 - y (the
     // emitter's pixels run down, the view's y runs up).
     static void PlaceInView(tagPARTICLEVERTEX* pQuad, float x0, float y0);
-    // The quads that still fit in the buffer after the cursor (0 without a
-    // buffer): a draw sequence never writes past it.
-    static int RoomAt(const tagVTXBUFFER* pBuffer, const int* piCursor);
+    // The vertices at the cursor and how many quads fit from there on; null
+    // when none do (or there is no buffer): a draw sequence never writes
+    // past the buffer.
+    static tagPARTICLEVERTEX* QuadsAt(tagVTXBUFFER* pBuffer, const int* piCursor, int* pnRoom);
     // The draw step every emitter shares: the n quads written at the cursor
     // drawn with the texture, unlit, culling off; the cursor is advanced
     // when bAdvance is set.

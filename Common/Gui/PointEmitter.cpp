@@ -97,11 +97,10 @@ void CSingleEmitter::Emit()
 
 int CSingleEmitter::Render(int* piCursor)
 {
-    tagPARTICLEVERTEX* v = GetParticleVertices(pVB);
-    int room = RoomAt(pVB, piCursor);
-    if (!pParticles || !pParticles->pFirst || !v || !room)
+    int room = 0;
+    tagPARTICLEVERTEX* v = QuadsAt(pVB, piCursor, &room);
+    if (!pParticles || !pParticles->pFirst || !v)
         return 1;
-    v += 4 * (size_t)*piCursor;
     int n = 0;
     for (tagSPARTICLE* p = pParticles->pFirst; p && n < room; p = p->pNext, ++n) {
         tagVECTOR3 r, u;

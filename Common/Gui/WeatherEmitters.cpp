@@ -107,26 +107,18 @@ int CSnow::Update()
 
 int CSnow::Render(int* piCursor)
 {
-    tagPARTICLEVERTEX* v = GetParticleVertices(pVB);
-    int room = RoomAt(pVB, piCursor);
-    if (!pParticles || !pParticles->pFirst || !v || !room)
-        return 1;
-    v += 4 * (size_t)*piCursor;
     const DWORD now = Now();
-    int n = 0;
-    for (tagSNOWFLAKE* f = pParticles->pFirst; f && n < room; f = f->pNext, ++n) {
+    return RenderParticles(piCursor, [&](const tagSNOWFLAKE& f, tagPARTICLEVERTEX* out) {
         float half = 0.25f;
         DWORD colour = dwColour;
         if (bScreenSpace)
-            half = 5.0f * f->fSize;
+            half = 5.0f * f.fSize;
         else
-            colour = WithAlpha(dwColour, LifeFade(now - f->dwBirth));
+            colour = WithAlpha(dwColour, LifeFade(now - f.dwBirth));
         tagVECTOR3 r, u;
         ViewExtents(half, half, r, u);
-        BuildQuad(v + 4 * n, {f->x, f->y, f->z}, r, u, colour);
-    }
-    DrawQuads(pVB, pTexture, piCursor, n);
-    return 1;
+        BuildQuad(out, {f.x, f.y, f.z}, r, u, colour);
+    });
 }
 
 tagPARTICLEVERTEX* CSnow::BuildQuad(tagPARTICLEVERTEX* pOut, const tagVECTOR3& c, const tagVECTOR3& r,
@@ -182,19 +174,12 @@ int CRain::Update()
 
 int CRain::Render(int* piCursor)
 {
-    tagPARTICLEVERTEX* v = GetParticleVertices(pVB);
-    int room = RoomAt(pVB, piCursor);
-    if (!pParticles || !pParticles->pFirst || !v || !room)
-        return 1;
-    v += 4 * (size_t)*piCursor;
     const DWORD now = Now();
     tagVECTOR3 r, u;
     ViewExtents(7.5f, 60.0f, r, u);
-    int n = 0;
-    for (tagRAINDROP* d = pParticles->pFirst; d && n < room; d = d->pNext, ++n)
-        BuildQuad(v + 4 * n, {d->x, d->y, d->z}, r, u, WithAlpha(dwColour, 0.35f * LifeFade(now - d->dwBirth)));
-    DrawQuads(pVB, pTexture, piCursor, n);
-    return 1;
+    return RenderParticles(piCursor, [&](const tagRAINDROP& d, tagPARTICLEVERTEX* out) {
+        BuildQuad(out, {d.x, d.y, d.z}, r, u, WithAlpha(dwColour, 0.35f * LifeFade(now - d.dwBirth)));
+    });
 }
 
 tagPARTICLEVERTEX* CRain::BuildQuad(tagPARTICLEVERTEX* pOut, const tagVECTOR3& c, const tagVECTOR3& r,
@@ -245,13 +230,14 @@ int CFog::Update()
 
 int CFog::Render(int* piCursor)
 {
-    tagPARTICLEVERTEX* v = GetParticleVertices(pVB);
-    if (!v || !RoomAt(pVB, piCursor))
+    int room = 0;
+    tagPARTICLEVERTEX* v = QuadsAt(pVB, piCursor, &room);
+    if (!v)
         return 1;
     float half = 400.0f * (1.0f + 0.05f * std::sin(fPhase));
     tagVECTOR3 r, u;
     ViewExtents(half, half, r, u);
-    BuildQuad(v + 4 * (size_t)*piCursor, {x, y, z}, r, u, dwColour);
+    BuildQuad(v, {x, y, z}, r, u, dwColour);
     DrawQuads(pVB, pTexture, piCursor, 1, false);
     return 1;
 }

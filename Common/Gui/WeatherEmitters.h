@@ -37,6 +37,21 @@ public:
     CLL<T>* pParticles = nullptr;
 
 protected:
+    // One quad per particle, oldest first, as far as the buffer has room,
+    // then the draw step; fnQuad(particle, out) builds each.
+    template <typename F> int RenderParticles(int* piCursor, F fnQuad)
+    {
+        int room = 0;
+        tagPARTICLEVERTEX* v = QuadsAt(pVB, piCursor, &room);
+        if (!pParticles || !pParticles->pFirst || !v)
+            return 1;
+        int n = 0;
+        for (T* p = pParticles->pFirst; p && n < room; p = p->pNext, ++n)
+            fnQuad(*p, v + 4 * n);
+        DrawQuads(pVB, pTexture, piCursor, n);
+        return 1;
+    }
+
     // The Create operation's common part: additive, an empty list.
     void Begin(tagVTXBUFFER* pBuffer, tagITEXINFO* pTex, DWORD dwCol)
     {
