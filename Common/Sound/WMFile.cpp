@@ -156,7 +156,8 @@ void MusicThreadProc(CWMFile* pPlayer)
 
 void CWMFile::OpenAudio()
 {
-    Stop(); // on the worker: nothing is open, nothing to join
+    // The request stopped the last track before this worker started, so
+    // nothing is open here; the worker never touches its own thread object.
     tagWMGRAPH& g = *pGraph;
     CMp3Decoder* decoder = new CMp3Decoder;
     CAudioStream* audio = new CAudioStream;
@@ -231,8 +232,6 @@ void CWMFile::Stop()
 {
     if (!pGraph)
         return;
-    if (pGraph->Worker.get_id() == std::this_thread::get_id())
-        return; // the worker's own call: it holds nothing yet
     if (bOpen.load())
         WaitForLoad();
     JoinWorker();
