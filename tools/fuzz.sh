@@ -8,9 +8,9 @@ seconds=${1:-30}
 dir="$top/build/Fuzz"
 CC=clang CXX=clang++ cmake -S "$top" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DKEVA_FUZZ=ON -DKEVA_TESTS=OFF -DKEVA_BENCHMARKS=OFF >/dev/null
-if ! cmake --build "$dir" -j "$(nproc)" --target fuzz_jpeg fuzz_png >"$dir/build.log" 2>&1; then
+if ! cmake --build "$dir" -j "$(nproc)" --target fuzz_jpeg fuzz_png fuzz_jpega >"$dir/build.log" 2>&1; then
   tail -n 40 "$dir/build.log"
-  echo "fuzz: 0 passed, 2 failed"
+  echo "fuzz: 0 passed, 3 failed"
   exit 1
 fi
 
@@ -35,5 +35,21 @@ run() {
 }
 run jpeg "$top/tests/Render/Data/jpeg"
 run png "$top/fuzz/corpus/png" "$top/TBKN/Droid/assets/Data/Res/Tex"
+
+# Seeds for the colour + alpha pair: the colour file's length in two bytes
+# (little-endian), the colour JPEG, then its grey companion.
+pairs="$dir/seeds-jpega"
+rm -rf "$pairs"
+mkdir -p "$pairs"
+pair() {
+  local colour="$top/tests/Render/Data/jpeg/$1" alpha="$top/tests/Render/Data/jpeg/$2"
+  local n
+  n=$(stat -c %s "$colour")
+  { printf "\\x$(printf %02x $((n & 255)))\\x$(printf %02x $((n >> 8)))"; cat "$colour" "$alpha"; } >"$pairs/$3"
+}
+pair color100x60.jpg grey100x60.jpg same-size
+pair odd15x9.jpg grey1x1.jpg other-size
+pair color100x60.jpg color100x60.jpg colour-companion
+run jpega "$pairs"
 echo "fuzz: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]
