@@ -51,3 +51,24 @@ bool PostAppMessage(DWORD dwMessage, QWORD wParam, int64_t lParam)
     Posted.Push({dwMessage, wParam, lParam});
     return true;
 }
+
+bool SyncFileToDisk(FILE* pStream)
+{
+    Host.syncs += "file ";
+    return pStream && fflush(pStream) == 0;
+}
+
+void SyncFolderToDisk(const char* szFolder)
+{
+    Host.syncs += std::string("folder=") + (szFolder ? szFolder : "") + " ";
+}
+
+DWORD GetProcessNumber()
+{
+    return Host.dwProcess;
+}
+
+bool IsProcessRunning(DWORD dwProcess)
+{
+    return dwProcess && (dwProcess == Host.dwProcess || dwProcess == Host.dwOtherRunning);
+}
