@@ -224,7 +224,10 @@ DWORD CMp3Decoder::ReadPcm(BYTE* pBuffer, DWORD dwCapacity)
         return 0;
     size_t done = 0;
     int r = mpg123_read((mpg123_handle*)m_pHandle, pBuffer, dwCapacity, &done);
-    // A format change mid-file cannot happen: the output format is fixed.
+    // The output format is fixed, so a format notice (the first read after
+    // opening gives one) carries nothing to act on: read on at once.
+    if (r == MPG123_NEW_FORMAT && done == 0)
+        r = mpg123_read((mpg123_handle*)m_pHandle, pBuffer, dwCapacity, &done);
     if (r != MPG123_OK && r != MPG123_NEW_FORMAT && done == 0)
         m_bEnd = true;
     return (DWORD)done;

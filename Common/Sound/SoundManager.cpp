@@ -241,7 +241,10 @@ int CSoundManager::Play(tagSAMPLE* pSample, DWORD dwFlags, int)
     alSourcef(c.dwSource, AL_PITCH, 1.0f);
     alSource3f(c.dwSource, AL_POSITION, 0.0f, 0.0f, 0.0f);
     alSourcei(c.dwSource, AL_SOURCE_RELATIVE, AL_FALSE);
-    SetChannelVolume(slot, 1.0f);
+    // Full volume times the master gain, even with channel volumes off: the
+    // source may still carry a gain from before the master last changed.
+    c.fVolume = 1.0f;
+    ApplyGain(c);
     SetChannelPitch(slot, 1.0f);
     alSourcei(c.dwSource, AL_BUFFER, (ALint)pSample->dwBuffer);
     alSourcei(c.dwSource, AL_LOOPING, (dwFlags & PLAY_LOOP) ? AL_TRUE : AL_FALSE);

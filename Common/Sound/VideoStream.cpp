@@ -191,8 +191,10 @@ void CVideoStream::Run()
         AVFormatContext* fmt = (AVFormatContext*)m_pFormat;
         int r = av_read_frame(fmt, pkt);
         lock.lock();
-        if (m_bSeek)
-            continue; // the packet belongs to the old position
+        if (m_bSeek) {
+            av_packet_unref(pkt); // it belongs to the old position
+            continue;
+        }
         if (r < 0) {
             DecodePacket(m_pVideoCodec, nullptr, true);
             if (m_pAudioCodec)
@@ -277,6 +279,8 @@ DWORD CVideoStream::ReadPcm(BYTE* pBuffer, DWORD dwCapacity)
     // Called by the worker with the lock held.
     size_t left = m_Pcm.size() - m_nPcmRead;
     DWORD n = left < dwCapacity ? (DWORD)left : dwCapacity;
+    if (!n)
+        return 0;
     memcpy(pBuffer, m_Pcm.data() + m_nPcmRead, n);
     m_nPcmRead += n;
     if (m_nPcmRead == m_Pcm.size()) {

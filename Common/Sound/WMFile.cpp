@@ -171,16 +171,16 @@ void CWMFile::OpenAudio()
         bLoading = 0;
         return;
     }
-    audio->Pump(*decoder);
     {
         std::lock_guard<std::mutex> lock(g.Lock);
         g.pDecoder = decoder;
         g.pAudio = audio;
         g.llStart = 0;
         g.llStop = -1;
-        // Volume and mute as they are now, so a load that ends during a
-        // pause stays silent.
+        // Volume and mute as they are now, before the first buffer plays, so
+        // a load that ends during a pause stays silent.
         ApplyVolume();
+        audio->Pump(*decoder);
         bOpen = 1;
     }
     bLoading = 0;

@@ -147,11 +147,20 @@ TEST_F(SoundManagerTest, EffectGainIsChannelVolumeTimesMasterAndMuteNeverTouches
         alGetListenerf(AL_GAIN, &listener);
         EXPECT_EQ(listener, 1.0f) << s.what;
     }
-    sm->dwOptions |= SOUNDOPT_VOLUME;
-    sm->SetMasterVolume(0.5f);
+    // The slot's last gain was set under another master; a new play is at
+    // full volume times the master now, channel volumes applied or not.
+    sm->dwOptions = 7;
+    sm->SetChannelVolume(ch, 0.0f);
     sm->StopAll();
-    EXPECT_EQ(sm->Play(tone, 0), 0);
-    EXPECT_NEAR(SourceGain(Source(0)), 0.5f, 1e-6f) << "a new play is at full volume times master";
+    sm->SetMasterVolume(0.5f);
+    for (DWORD options : {7u & ~SOUNDOPT_VOLUME, 7u}) {
+        sm->dwOptions = options;
+        EXPECT_EQ(sm->Play(tone, 0), 0);
+        EXPECT_NEAR(SourceGain(Source(0)), 0.5f, 1e-6f) << options;
+        EXPECT_EQ(sm->Channels[0].fVolume, 1.0f);
+        sm->StopAll();
+    }
+    sm->dwOptions = 7;
     EXPECT_EQ(alGetError(), AL_NO_ERROR);
 }
 

@@ -123,19 +123,23 @@ protected:
             delete p;
             p = nullptr;
         }
+        pSoundManager->FreeSample(tone); // the game frees its own samples
+        tone = nullptr;
         delete pSoundManager;
         pSoundManager = nullptr;
         std::vector<int16_t> left = ReadLeft(ReadWholeFile(WaveFile()));
         EXPECT_GT(left.size(), 44100u * seconds / 2) << "the back-end wrote the file";
         return Listen(left);
     }
+
+    tagSAMPLE* tone = nullptr;
 };
 
 TEST_F(WaveOutTest, AnEffectIsHeardAtItsPitch)
 {
-    tagSAMPLE* s = pSoundManager->LoadSample("Data/Sfx/Tone.wav");
-    ASSERT_NE(s, nullptr);
-    ASSERT_EQ(pSoundManager->Play(s, 0), 0);
+    tone = pSoundManager->LoadSample("Data/Sfx/Tone.wav");
+    ASSERT_NE(tone, nullptr);
+    ASSERT_EQ(pSoundManager->Play(tone, 0), 0);
     Heard h = Record(0.8);
     EXPECT_GT(h.rms, 1000.0);
     EXPECT_NEAR(h.hz, 1000.0, 50.0);
@@ -143,9 +147,9 @@ TEST_F(WaveOutTest, AnEffectIsHeardAtItsPitch)
 
 TEST_F(WaveOutTest, MasterVolumeZeroSilencesEffects)
 {
-    tagSAMPLE* s = pSoundManager->LoadSample("Data/Sfx/Tone.wav");
+    tone = pSoundManager->LoadSample("Data/Sfx/Tone.wav");
     pSoundManager->SetMasterVolume(0.0f);
-    ASSERT_EQ(pSoundManager->Play(s, 0), 0);
+    ASSERT_EQ(pSoundManager->Play(tone, 0), 0);
     EXPECT_EQ(Record(0.8).rms, 0.0);
 }
 
