@@ -189,6 +189,7 @@ TEST_F(MusicTest, PauseHoldsTheSourceAndResumeGoesOn)
     player->Rewind();
     EXPECT_TRUE(PumpUntil([&] {
         alGetSourcei(s, AL_SOURCE_STATE, &state);
+        std::lock_guard<std::mutex> lock(player->pGraph->Lock);
         return state == AL_PLAYING && !player->pGraph->bSeekRequest;
     }));
 }
