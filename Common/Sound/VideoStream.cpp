@@ -23,6 +23,7 @@ extern "C" {
 static constexpr size_t kMaxPcmBytes = 48000 * 4;
 static constexpr auto kWorkerWait = std::chrono::milliseconds(5);
 static constexpr DWORD kGlRgba = 0x1908;
+static constexpr int kMaxVideoSide = 4096;
 
 static double SteadySeconds()
 {
@@ -88,7 +89,13 @@ int CVideoStream::Open(const char* szPath)
     m_iWidth = vctx->width;
     m_iHeight = vctx->height;
     m_fVideoBase = av_q2d(fmt->streams[m_iVideoStream]->time_base);
-    SwsContext* sws = m_iWidth > 0 && m_iHeight > 0
+    // The ring holds three frames and one texture shows them: a size that
+    // no texture takes is refused before anything that big is allocated.
+    int limit = RenderState.iMaxTextureSize > 0 && RenderState.iMaxTextureSize < kMaxVideoSide
+                    ? RenderState.iMaxTextureSize
+                    : kMaxVideoSide;
+    bool fits = m_iWidth > 0 && m_iHeight > 0 && m_iWidth <= limit && m_iHeight <= limit;
+    SwsContext* sws = fits
                           ? sws_getContext(m_iWidth, m_iHeight, vctx->pix_fmt, m_iWidth, m_iHeight, AV_PIX_FMT_RGBA,
                                            SWS_BILINEAR, nullptr, nullptr, nullptr)
                           : nullptr;
@@ -249,9 +256,17 @@ bool CVideoStream::StoreVideoFrame(const void* pFrame)
         m_fFirstTime = t;
     tagFRAME& slot = m_Ring[(m_iHead + m_nFrames) % RING_FRAMES];
     slot.fTime = t - m_fFirstTime;
+    // A stream may change its frame size or format midway: such frames are
+    // scaled to the size the ring and the texture were made for.
+    SwsContext* sws = sws_getCachedContext((SwsContext*)m_pScaler, frame->width, frame->height,
+                                           (AVPixelFormat)frame->format, m_iWidth, m_iHeight, AV_PIX_FMT_RGBA,
+                                           SWS_BILINEAR, nullptr, nullptr, nullptr);
+    m_pScaler = sws; // the old one is gone when it did not fit
+    if (!sws)
+        return false;
     uint8_t* dst[4] = {slot.Pixels.data(), nullptr, nullptr, nullptr};
     int stride[4] = {m_iWidth * 4, 0, 0, 0};
-    sws_scale((SwsContext*)m_pScaler, frame->data, frame->linesize, 0, m_iHeight, dst, stride);
+    sws_scale(sws, frame->data, frame->linesize, 0, frame->height, dst, stride);
     ++m_nFrames;
     return true;
 }

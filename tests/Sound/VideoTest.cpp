@@ -1,5 +1,7 @@
 #include <GLES2/gl2.h>
 
+#include <utility>
+
 extern "C" {
 #include <libavutil/error.h>
 }
@@ -38,6 +40,8 @@ protected:
         Host.dwClientHeight = 64;
         CopyFixture("red.mp4", "Red.mp4");
         CopyFixture("Short.mp3", "Short.mp3");
+        CopyFixture("resize.ts", "Resize.ts");
+        CopyFixture("wide.mp4", "Wide.mp4");
         pSoundManager = new CSoundManager;
         player = new CWMFile(3);
     }
@@ -99,7 +103,23 @@ TEST_F(VideoTest, ARewoundVideoPlaysAgain)
     EXPECT_GT(inside & 0xff, 200u) << "drawn into its rectangle";
 }
 
-TEST_F(VideoTest, AFileWithoutVideoOrNoFileAtAllFailsWithTheReason)
+TEST_F(VideoTest, FramesThatShrinkMidwayStillFillTheRectangle)
+{
+    ASSERT_EQ(player->OpenVideo("Resize.ts", 0, 0, 0, 0), 1) << LogText();
+    auto start = std::chrono::steady_clock::now();
+    while (player->Poll(1)) {
+        ASSERT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(6)) << "never ended";
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    // The last frame, 32x32 blue, stretched over the 64x64 window.
+    for (auto [x, y] : {std::pair{32, 32}, std::pair{1, 1}, std::pair{62, 62}}) {
+        uint32_t c = render.gl->ReadPixel(x, y);
+        EXPECT_GT((c >> 16) & 0xff, 200u) << x << "," << y;
+        EXPECT_LT(c & 0xff, 60u) << x << "," << y;
+    }
+}
+
+TEST_F(VideoTest, MissingSoundOnlyAndOversizedFilesFailWithTheReason)
 {
     EXPECT_EQ(player->OpenVideo("Missing.mp4", 0, 0, 0, 0), 0);
     EXPECT_NE(LogText().find("CWMFile::OpenVideo(Missing.mp4) failed with 0x"), std::string::npos) << LogText();
@@ -107,6 +127,9 @@ TEST_F(VideoTest, AFileWithoutVideoOrNoFileAtAllFailsWithTheReason)
     char line[128];
     snprintf(line, sizeof line, "CWMFile::OpenVideo(Short.mp3) failed with 0x%08x!",
              (unsigned)AVERROR_STREAM_NOT_FOUND);
+    EXPECT_NE(LogText().find(line), std::string::npos) << LogText();
+    EXPECT_EQ(player->OpenVideo("Wide.mp4", 0, 0, 0, 0), 0) << "wider than any texture";
+    snprintf(line, sizeof line, "CWMFile::OpenVideo(Wide.mp4) failed with 0x%08x!", (unsigned)AVERROR_INVALIDDATA);
     EXPECT_NE(LogText().find(line), std::string::npos) << LogText();
     EXPECT_EQ(player->Poll(1), 0);
     EXPECT_EQ(pVideoPlayer, nullptr);

@@ -49,3 +49,16 @@ rm -f short.wav a440.wav
 ffmpeg -loglevel error -y -f lavfi -i color=red:s=64x64:d=1:r=25 -f lavfi -i sine=f=440:d=1:r=44100 \
   -c:v mpeg4 -q:v 2 -pix_fmt yuv420p -c:a aac -b:a 64k -ac 1 -shortest \
   -fflags +bitexact -flags:v +bitexact -flags:a +bitexact -map_metadata -1 -threads 1 red.mp4
+
+# Video whose frames shrink from 64x64 red to 32x32 blue halfway (two MPEG
+# transport streams back to back), and one too wide for any texture.
+mpeg2() {
+  ffmpeg -loglevel error -y -f lavfi -i "color=$1:s=$2:d=0.5:r=25" -c:v mpeg2video -q:v 2 -pix_fmt yuv420p \
+    -fflags +bitexact -flags:v +bitexact -map_metadata -1 -threads 1 -output_ts_offset "$3" -f mpegts "$4"
+}
+mpeg2 red 64x64 0 first.ts
+mpeg2 blue 32x32 0.5 second.ts
+cat first.ts second.ts > resize.ts
+rm -f first.ts second.ts
+ffmpeg -loglevel error -y -f lavfi -i color=green:s=4112x16:d=0.04:r=25 -c:v mpeg4 -q:v 2 -pix_fmt yuv420p \
+  -fflags +bitexact -flags:v +bitexact -map_metadata -1 -threads 1 wide.mp4
