@@ -47,7 +47,8 @@ crlf_bom() {
 wav() {
   local out=$1; shift
   mkdir -p "$(dirname "$out")"
-  sox -n -r 22050 -b 16 -c 1 -e signed-integer "$out" "$@"
+  # -R: repeatable noise, so reruns write the same bytes.
+  sox -R -n -r 22050 -b 16 -c 1 -e signed-integer "$out" "$@"
 }
 
 # --- areas -----------------------------------------------------------------
@@ -118,7 +119,56 @@ archive() {
 }
 
 gui() { :; }
-sound() { :; }
+# tune OUT NOTE...: a 44.1 kHz mono loop of plucked quarter-second notes
+# ("-" rests), as a 64 kbit/s MP3.
+tune() {
+  local out=$1; shift
+  local stage n=0 note
+  stage=$(mktemp -d)
+  for note in "$@"; do
+    local f
+    f=$(printf '%s/%03d.wav' "$stage" "$n")
+    if [ "$note" = - ]; then
+      sox -R -n -r 44100 -b 16 -c 1 "$f" trim 0 0.25
+    else
+      sox -R -n -r 44100 -b 16 -c 1 "$f" synth 0.25 pluck "$note" synth 0.25 sine mix "$note" \
+        fade 0 0.25 0.08 gain -8
+    fi
+    n=$((n + 1))
+  done
+  sox -R "$stage"/*.wav "$stage/tune.wav"
+  mkdir -p "$(dirname "$out")"
+  lame --quiet -m m -b 64 --cbr --noreplaygain "$stage/tune.wav" "$out"
+  rm -rf "$stage"
+}
+
+# Effects: the manager's own three and the game's; music tracks "Menu" and "Game".
+sound() {
+  local sfx="$data/Res/Sfx"
+  wav "$sfx/Click.wav" synth 0.04 square 1800 fade 0 0.04 0.03 gain -12
+  wav "$sfx/OK.wav" synth 0.12 sine 880 synth 0.12 sine 1320 : synth 0.2 sine 1320 fade 0 0.2 0.1 gain -6
+  wav "$sfx/Error.wav" synth 0.35 sawtooth 110 fade 0 0.35 0.1 gain -10
+  wav "$sfx/Bad.wav" synth 0.25 square 300-120 fade 0 0.25 0.05 gain -12
+  wav "$sfx/Hint.wav" synth 0.4 pluck E6 fade 0 0.4 0.2 gain -4
+  wav "$sfx/Pause.wav" synth 0.2 sine 660 fade 0 0.2 0.1 gain -6
+  wav "$sfx/Select.wav" synth 0.08 triangle 1200 fade 0 0.08 0.04 gain -6
+  # Rain: 2 s of filtered noise whose last half second is crossfaded into
+  # its start, so the loop has no seam.
+  local stage
+  stage=$(mktemp -d)
+  wav "$stage/noise.wav" synth 2.5 pinknoise lowpass 2500 highpass 200 gain -10
+  sox -R "$stage/noise.wav" "$stage/head.wav" trim 0 0.5 fade t 0.5
+  sox -R "$stage/noise.wav" "$stage/tail.wav" trim 2 0.5 fade t 0 0.5 0.5
+  sox -R -m -v 1 "$stage/head.wav" -v 1 "$stage/tail.wav" "$stage/join.wav"
+  sox -R "$stage/noise.wav" "$stage/body.wav" trim 0.5 1.5
+  sox -R "$stage/join.wav" "$stage/body.wav" "$sfx/Rain.wav"
+  rm -rf "$stage"
+
+  tune "$tree/Assets/Menu.mp3" C4 E4 G4 E4 A4 G4 E4 - F4 A4 C5 A4 G4 E4 D4 - \
+    C4 E4 G4 C5 B4 G4 E4 - F4 E4 D4 E4 C4 - - -
+  tune "$tree/Assets/Game.mp3" A3 C4 E4 A4 G4 E4 C4 E4 D4 F4 A4 D5 C5 A4 F4 A4 \
+    E4 G4 B4 E5 D5 B4 G4 B4 A3 C4 E4 A4 E4 C4 A3 - A3 C4 E4 C4 A3 - - -
+}
 # particle_tex OUT SIDE MASK...: a white RGBA texture SIDE pixels square whose
 # alpha is the grey mask that MASK... draws at SIDE - 4, framed by a 2-pixel
 # transparent border (the renderer repeats power-of-two textures, so an edge

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "IntroVideo.h"
 #include "LeakScope.h"
 #include "LifecycleFixture.h"
 #include "ParticleManager.h"
@@ -15,9 +16,12 @@
 #include "RenderState.h"
 #include "SdlBackend.h"
 #include "ShaderPrograms.h"
+#include "SoundManager.h"
 #include "TextLines.h"
+#include "StringUtil.h"
 #include "Timer.h"
 #include "VirtualScreen.h"
+#include "WMFile.h"
 #include "Window.h"
 
 namespace {
@@ -182,6 +186,38 @@ TEST_F(HeadlessEngine, RunsFramesTakesAScreenshotPausesAndShutsDownInOrder)
         for (const char* bad : {"rror", "ailed", "Critical", "Could NOT", "NOT "})
             EXPECT_EQ(line.find(bad), std::string::npos) << line;
     }
+}
+
+TEST_F(HeadlessEngine, WithoutASoundDeviceRunsSilentAndStillPlaysAVideo)
+{
+    // As on a machine without a sound server (read at the first device open).
+    SaveEnv("ALSOFT_DRIVERS", "nosuch");
+    Start();
+    ASSERT_NE(pSoundManager, nullptr);
+    EXPECT_EQ(pSoundManager->bEnabled, 0u);
+    EXPECT_EQ(pMusicPlayer[0]->PlayMusic("Menu", 1), 1);
+    EXPECT_EQ(pMusicPlayer[0]->bOpen.load(), 0);
+
+    const char* source = getenv("KEVA_SOURCE_DIR");
+    std::string video = ReadWholeFile(std::string(source ? source : "../../..") + "/tests/Sound/Data/red.mp4");
+    ASSERT_FALSE(video.empty());
+    ASSERT_TRUE(tmp.Write("video/Red.mp4", video));
+    char assets[sizeof(AppInfo.szAssetDir)];
+    StrCopy(assets, AppInfo.szAssetDir);
+    StrCopy(AppInfo.szAssetDir, tmp.File("video/").c_str());
+    EXPECT_EQ(PlayIntroVideo("Red"), 1);
+    EXPECT_EQ(PlayIntroVideo("Missing"), 0);
+    StrCopy(AppInfo.szAssetDir, assets);
+    EXPECT_EQ(pVideoPlayer, nullptr);
+    ASSERT_TRUE(Pass());
+
+    DispatchShellMessage({WM_CLOSE, 0, 0});
+    EXPECT_FALSE(app.RenderScene());
+    std::string logPath = OSEnv.szLogPath;
+    app.ReleaseView();
+    std::string log = ReadWholeFile(logPath);
+    EXPECT_NE(log.find("OpenAL devices:"), std::string::npos);
+    EXPECT_NE(log.find("No sound device: sound effects and music are off"), std::string::npos) << log;
 }
 
 } // namespace
