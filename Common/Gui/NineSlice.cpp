@@ -7,7 +7,6 @@
 #include "Draw2D.h"
 #include "Env.h"
 #include "ParticleVertex.h"
-#include "RenderState.h"
 #include "Texture.h"
 #include "VertexBuffer.h"
 
@@ -42,7 +41,7 @@ CNineSlice::~CNineSlice()
 
 void CNineSlice::MakeMesh()
 {
-    pMesh = CreateParticleQuadMesh(NINE_QUADS);
+    pMesh = CreateParticleBuffer(NINE_QUADS);
     pTexture = nullptr;
     Release();
 }
@@ -117,7 +116,7 @@ void CNineSlice::WriteQuad(int n, float x, float y, float w, float h, float u0, 
 {
     if (!pMesh || n < 0 || n >= NINE_QUADS)
         return;
-    tagPARTICLEVERTEX* v = (tagPARTICLEVERTEX*)pMesh->pVertices + 4 * n;
+    tagPARTICLEVERTEX* v = GetParticleVertices(pMesh) + 4 * n;
     float top = Rect2D.top - y;
     v[0] = {x, top, 0.0f, dwColour, u0, v0};
     v[1] = {x + w, top, 0.0f, dwColour, u1, v0};
@@ -148,11 +147,7 @@ void CNineSlice::Draw(float x, float y, float w, float h, DWORD c)
         nQuads = 1;
     }
     BindTexture(0, pTexture);
-    EnableVertexAttribs(PARTICLE_VERTEX_ATTRS, 0);
-    BindVertexBuffer(pMesh);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0); // the indices are client memory
-    glDrawElements(GL_TRIANGLES, 6 * nQuads, GL_UNSIGNED_SHORT, pMesh->pIndices);
-    RenderState.dwTriangles += 2 * (DWORD)nQuads;
+    DrawParticleQuads(pMesh, 0, nQuads);
 }
 
 void CNineSlice::DrawRect(float x0, float y0, float x1, float y1, DWORD dwColour)

@@ -15,7 +15,7 @@
 
 bool MakeTextBatch(tagFONTINFO* font)
 {
-    font->pBatch = CreateParticleQuadMesh(TEXT_BATCH_QUADS);
+    font->pBatch = CreateParticleBuffer(TEXT_BATCH_QUADS);
     return font->pBatch != nullptr;
 }
 
@@ -27,7 +27,7 @@ void FreeTextBatch(tagFONTINFO* font)
 
 tagPARTICLEVERTEX* GetTextBatchVertices(tagFONTINFO* font)
 {
-    return font && font->pBatch ? (tagPARTICLEVERTEX*)font->pBatch->pVertices : nullptr;
+    return font ? GetParticleVertices(font->pBatch) : nullptr;
 }
 
 void NameAtlasTexture(tagFONTINFO* font)
@@ -66,15 +66,8 @@ void FlushTextBatch(tagFONTINFO* font)
     SetFog(0);
 
     if (font->dwQuadCount > font->dwFirstQuad && font->pBatch) {
-        DWORD quads = font->dwQuadCount - font->dwFirstQuad;
         BindTexture(0, font->pAtlas ? font->pAtlas->pTexture : nullptr);
-        EnableVertexAttribs(PARTICLE_VERTEX_ATTRS, 0);
-        BindVertexBuffer(font->pBatch);
-        // The indices are client memory too.
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-        glDrawElements(GL_TRIANGLES, (GLsizei)(6 * quads), GL_UNSIGNED_SHORT,
-                       font->pBatch->pIndices + 6 * (size_t)font->dwFirstQuad);
-        RenderState.dwTriangles += 2 * quads;
+        DrawParticleQuads(font->pBatch, (int)font->dwFirstQuad, (int)(font->dwQuadCount - font->dwFirstQuad));
     }
     font->dwFirstQuad = font->dwQuadCount = 0;
 

@@ -5,6 +5,7 @@
 #include "Window.h"
 
 HostFakes Host;
+PostedMessages Posted;
 
 void BuildLocalDir()
 {
@@ -51,6 +52,12 @@ void ShowSystemMessageBox(const char* szText, int, int, PFNBOXRESULT pfnCallback
     Host.systemBoxText = szText ? szText : "";
     if (pfnCallback)
         pfnCallback(0);
+}
+
+bool PostAppMessage(DWORD dwMessage, QWORD wParam, int64_t lParam)
+{
+    Posted.Push({dwMessage, wParam, lParam});
+    return true;
 }
 
 bool SyncFileToDisk(FILE* pStream)
