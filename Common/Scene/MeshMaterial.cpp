@@ -218,7 +218,8 @@ void DrawMeshBatch(const tagMESHMATERIAL* pMaterial, DWORD dwMode, DWORD nTriang
             RenderState.dwFrontFace = 0;
             ++RenderState.dwStateChanges;
         }
-    } else if (RenderState.dwFrontFace != dwFrontFace) {
+    } else if (dwFrontFace && RenderState.dwFrontFace != dwFrontFace) {
+        // Culling that was off when the draw began stays off.
         glFrontFace(dwFrontFace);
         glEnable(GL_CULL_FACE);
         RenderState.dwFrontFace = dwFrontFace;
@@ -233,8 +234,12 @@ void RestoreMeshFrontFace(DWORD dwFrontFace)
 {
     if (RenderState.dwFrontFace == dwFrontFace)
         return;
-    glFrontFace(dwFrontFace);
-    glEnable(GL_CULL_FACE);
+    if (dwFrontFace) {
+        glFrontFace(dwFrontFace);
+        glEnable(GL_CULL_FACE);
+    } else {
+        glDisable(GL_CULL_FACE);
+    }
     RenderState.dwFrontFace = dwFrontFace;
     ++RenderState.dwStateChanges;
 }

@@ -70,6 +70,19 @@ TEST_F(SceneTest, DoubleSidedBatchDrawsItsBackAndCullingReturns)
     Clear();
     second.Render(0xFFFFFFFF, ACTOR_UNLIT);
     EXPECT_EQ(Centre(), kGold) << "the second batch is culled again";
+
+    // Begun with culling off (as after 2D drawing): it stays off, and no
+    // front face of 0 reaches GL.
+    glDisable(GL_CULL_FACE);
+    RenderState.dwFrontFace = 0;
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    Clear();
+    second.Render(0xFFFFFFFF, ACTOR_UNLIT);
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+    EXPECT_EQ(RenderState.dwFrontFace, 0u);
+    EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
+    EXPECT_EQ(Centre(), kWall) << "drawn last, the other batch is not culled";
 }
 
 TEST_F(SceneTest, StripBatchCoversItsListFormsPixels)
