@@ -530,18 +530,14 @@ int CActor::ReadConfigSection(const char* szSection)
         return 0;
     char szValue[1024];
     pSceneIni->GetString(szSection, "Actor", "", szValue, sizeof(szValue));
-    const char* p = szValue;
-    while (*p == ' ' || *p == '\t')
-        ++p;
-    if (!*p)
+    static_assert(sizeof(szName) == 260, "the scan width");
+    int nUsed = 0;
+    if (std::sscanf(szValue, " %259s%n", szName, &nUsed) != 1)
         return 0;
-    // The path is the first word, cut to the name's size; the numbers follow it.
-    const char* end = p;
+    // A longer path was cut to the name's size; the numbers follow all of it.
+    const char* end = szValue + nUsed;
     while (*end && *end != ' ' && *end != '\t')
         ++end;
-    size_t n = (size_t)(end - p) < sizeof(szName) - 1 ? (size_t)(end - p) : sizeof(szName) - 1;
-    std::memcpy(szName, p, n);
-    szName[n] = 0;
     std::sscanf(end, "%f %f %f %f %f %f %f %f %f %f %u", &vPosition.x, &vPosition.y, &vPosition.z, &vRotation.x,
                 &vRotation.y, &vRotation.z, &fScale, &vScale.x, &vScale.y, &vScale.z, &dwFlags);
     return 1;
