@@ -11,8 +11,11 @@ namespace {
 constexpr uint64_t kBatchFileSize = 32;
 constexpr uint64_t kVertexFileSize = 32;
 
-void ReadBatch(tagM3SBATCH& b, CMemReader& r, tagMESHMATERIAL* pMaterials, DWORD nMaterials, DWORD& dwIndex)
+} // namespace
+
+void ReadMeshBatch(tagM3SBATCH& b, CMemReader& r, tagMESHMATERIAL* pMaterials, DWORD nMaterials)
 {
+    DWORD dwIndex = 0;
     r.ReadU32(dwIndex);
     r.ReadU32(b.dwPrimitive);
     r.ReadU32(b.dwReserved[0]);
@@ -26,14 +29,22 @@ void ReadBatch(tagM3SBATCH& b, CMemReader& r, tagMESHMATERIAL* pMaterials, DWORD
         b.nDrawTriangles = b.nCountTriangles = b.nIndices / 3;
 }
 
-bool BatchFits(const tagM3SBATCH& b, DWORD nIndices)
+void CheckMeshBatch(tagM3SBATCH& b, DWORD nIndices, const char* szPath, DWORD dwIndex)
 {
     uint64_t first = b.dwFirstIndex;
     uint64_t drawn = MeshIndicesDrawn(b.dwPrimitive, b.nDrawTriangles);
-    return b.pMaterial && drawn && first + b.nIndices <= nIndices && first + drawn <= nIndices;
+    b.bValid = b.pMaterial && drawn && first + b.nIndices <= nIndices && first + drawn <= nIndices;
+    if (!b.bValid)
+        LogMeshFault(szPath, "batch draws nothing: bad material, primitive or index range,", dwIndex);
 }
 
-} // namespace
+bool BatchInPass(const tagM3SBATCH& b) { return b.bValid && MaterialInPass(b.pMaterial->dwFlags, iRenderPass); }
+
+void DrawBatchInPass(const tagM3SBATCH& b, DWORD dwFrontFace)
+{
+    if (BatchInPass(b))
+        DrawMeshBatch(b.pMaterial, b.dwPrimitive, b.nDrawTriangles, b.dwFirstIndex, b.nCountTriangles, dwFrontFace);
+}
 
 bool ReadBatchModel(tagBATCHMODEL* m, CMemReader& r, const char* szPath)
 {
@@ -60,10 +71,8 @@ bool ReadBatchModel(tagBATCHMODEL* m, CMemReader& r, const char* szPath)
     m->nBatches = r.TakeCount(m->nBatches, kBatchFileSize);
     if (!AllocMeshArray(m->pBatches, m->nBatches))
         return false;
-    for (DWORD i = 0; i < m->nBatches; ++i) {
-        DWORD dwIndex = 0;
-        ReadBatch(m->pBatches[i], r, m->pMaterials, m->nMaterials, dwIndex);
-    }
+    for (DWORD i = 0; i < m->nBatches; ++i)
+        ReadMeshBatch(m->pBatches[i], r, m->pMaterials, m->nMaterials);
 
     m->nVertices = r.TakeCount(m->nVertices, kVertexFileSize);
     if (!AllocMeshArray(m->pVertices, (uint64_t)m->nVertices * BATCH_VERTEX_FLOATS))
@@ -74,12 +83,8 @@ bool ReadBatchModel(tagBATCHMODEL* m, CMemReader& r, const char* szPath)
     if (!ReadMeshIndices(r, m->pIndices, m->nIndices, m->nVertices, szPath))
         return false;
 
-    for (DWORD i = 0; i < m->nBatches; ++i) {
-        tagM3SBATCH& b = m->pBatches[i];
-        b.bValid = BatchFits(b, m->nIndices);
-        if (!b.bValid)
-            LogMeshFault(szPath, "batch draws nothing: bad material, primitive or index range,", i);
-    }
+    for (DWORD i = 0; i < m->nBatches; ++i)
+        CheckMeshBatch(m->pBatches[i], m->nIndices, szPath, i);
     return true;
 }
 
@@ -119,12 +124,8 @@ void UnbindBatchModel()
 
 void DrawBatchRange(const tagBATCHMODEL* m, DWORD dwFirst, DWORD nCount, DWORD dwFrontFace)
 {
-    for (uint64_t i = dwFirst; i < (uint64_t)dwFirst + nCount && i < m->nBatches; ++i) {
-        const tagM3SBATCH& b = m->pBatches[i];
-        if (!b.bValid || !MaterialInPass(b.pMaterial->dwFlags, iRenderPass))
-            continue;
-        DrawMeshBatch(b.pMaterial, b.dwPrimitive, b.nDrawTriangles, b.dwFirstIndex, b.nCountTriangles, dwFrontFace);
-    }
+    for (uint64_t i = dwFirst; i < (uint64_t)dwFirst + nCount && i < m->nBatches; ++i)
+        DrawBatchInPass(m->pBatches[i], dwFrontFace);
 }
 
 void FreeBatchModel(tagBATCHMODEL* m)

@@ -42,6 +42,17 @@ struct tagBATCHMODEL : tagMESHMODEL {
     WORD* pIndices;
 };
 
+// One 32-byte batch (also the head of a ".m5s" part): the material index
+// becomes a pointer (null when outside the table), a list draws index count / 3.
+void ReadMeshBatch(tagM3SBATCH& b, CMemReader& r, tagMESHMATERIAL* pMaterials, DWORD nMaterials);
+// Marks whether the batch draws (a material, list or strip, indices inside
+// the nIndices kept); one that does not is logged.
+void CheckMeshBatch(tagM3SBATCH& b, DWORD nIndices, const char* szPath, DWORD dwIndex);
+// Whether the batch draws and its material belongs to the current pass.
+bool BatchInPass(const tagM3SBATCH& b);
+// The batch, when BatchInPass.
+void DrawBatchInPass(const tagM3SBATCH& b, DWORD dwFrontFace);
+
 // Header, materials, batches, vertices and indices from the reader; every
 // count is cut to the whole records left. False when memory runs out or an
 // index lies outside the vertices. A batch that names a missing material or

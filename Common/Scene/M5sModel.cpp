@@ -23,23 +23,12 @@ float Clamp01(float f) { return std::fmin(1.0f, std::fmax(0.0f, f)); }
 
 void ReadPart(tagM5SPART& p, CMemReader& r, tagM5SMODEL* m)
 {
-    DWORD dwIndex = 0;
-    r.ReadU32(dwIndex);
-    r.ReadU32(p.dwPrimitive);
-    r.ReadU32(p.dwReserved[0]);
-    r.ReadU32(p.dwReserved[1]);
-    r.ReadU32(p.dwFirstIndex);
-    r.ReadU32(p.nIndices);
-    r.ReadU32(p.nDrawTriangles);
-    r.ReadU32(p.nCountTriangles);
+    ReadMeshBatch(p, r, m->pMaterials, m->nMaterials);
     r.ReadU32(p.nBones);
     for (DWORD& w : p.dwReserved2)
         r.ReadU32(w);
     for (int& id : p.BoneIds)
         r.ReadI32(id);
-    p.pMaterial = dwIndex < m->nMaterials ? &m->pMaterials[dwIndex] : nullptr;
-    if (p.dwPrimitive == 4)
-        p.nDrawTriangles = p.nCountTriangles = p.nIndices / 3;
     if (p.nBones > M5S_PART_BONES)
         p.nBones = M5S_PART_BONES;
 }
@@ -87,14 +76,8 @@ bool ReadSections(tagM5SMODEL* m, CMemReader& r, const char* szPath)
 
     if (!ReadMeshIndices(r, m->pIndices, m->nIndices, m->nVertices, szPath))
         return false;
-    for (DWORD i = 0; i < m->nParts; ++i) {
-        tagM5SPART& p = m->pParts[i];
-        uint64_t drawn = MeshIndicesDrawn(p.dwPrimitive, p.nDrawTriangles);
-        p.bValid = p.pMaterial && drawn && (uint64_t)p.dwFirstIndex + p.nIndices <= m->nIndices &&
-                   (uint64_t)p.dwFirstIndex + drawn <= m->nIndices;
-        if (!p.bValid)
-            LogMeshFault(szPath, "part draws nothing: bad material, primitive or index range,", i);
-    }
+    for (DWORD i = 0; i < m->nParts; ++i)
+        CheckMeshBatch(m->pParts[i], m->nIndices, szPath, i);
 
     if (!ReadM3sNodes(r, m->pObjects, m->pObjectFrames, m->nObjects, F, m->nParts, szPath))
         return false;
@@ -127,13 +110,6 @@ void SlotMatrix(const tagM5SMODEL* m, const tagM5SPART& p, int s, int frame, con
     } else {
         MultiplyMatrix(mViewWorld, mObject, out);
     }
-}
-
-bool PartInPass(const tagM5SPART& p) { return p.bValid && MaterialInPass(p.pMaterial->dwFlags, iRenderPass); }
-
-void DrawPart(const tagM5SPART& p, DWORD dwFrontFace)
-{
-    DrawMeshBatch(p.pMaterial, p.dwPrimitive, p.nDrawTriangles, p.dwFirstIndex, p.nCountTriangles, dwFrontFace);
 }
 
 } // namespace
@@ -246,7 +222,7 @@ void DrawM5sModel(tagM5SMODEL* m, float fTime, const tagMATRIX& mWorld, DWORD, D
         }
         for (DWORD i = n->dwFirstBatch; i < n->dwFirstBatch + n->nBatches; ++i) {
             const tagM5SPART& p = m->pParts[i];
-            if (!PartInPass(p))
+            if (!BatchInPass(p))
                 continue;
             if (bSkinned && HasCurrentProgram()) {
                 for (int s = 0; s < M5S_PART_BONES; ++s) {
@@ -256,7 +232,7 @@ void DrawM5sModel(tagM5SMODEL* m, float fTime, const tagMATRIX& mWorld, DWORD, D
                         glUniformMatrix4fv(pCurrentProgram->iBoneArray[s], 1, GL_FALSE, M.m);
                 }
             }
-            DrawPart(p, dwFrontFace);
+            DrawBatchInPass(p, dwFrontFace);
         }
     }
     UseSkinningProgram(0);

@@ -11,18 +11,11 @@ enum : DWORD {
 
 constexpr int M5S_PART_BONES = 4;
 
-struct tagM5SPART {
-    tagMESHMATERIAL* pMaterial;
-    DWORD dwPrimitive;
-    DWORD dwReserved[2];
-    DWORD dwFirstIndex;
-    DWORD nIndices;
-    DWORD nDrawTriangles;
-    DWORD nCountTriangles;
+// A batch followed by the bones it blends.
+struct tagM5SPART : tagM3SBATCH {
     DWORD nBones; // cut to 4
     DWORD dwReserved2[3];
     int BoneIds[M5S_PART_BONES]; // -1: no bone in that slot
-    DWORD bValid;
 };
 
 // The GPU vertex, 52 bytes.
