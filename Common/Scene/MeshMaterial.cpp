@@ -75,25 +75,29 @@ bool CompareMeshMaterials(const tagMESHMATERIAL& a, const tagMESHMATERIAL& b, bo
     return bLoose || std::memcmp(a.Params, b.Params, sizeof(a.Params)) == 0;
 }
 
-void MakeMeshTextureFolder(const char* szMeshPath, char* szOut, size_t cap)
+bool MakeMeshTextureFolder(const char* szMeshPath, char* szOut, size_t cap)
 {
+    // Data paths may use either separator.
     const char* slash = std::strrchr(szMeshPath, '/');
-    if (!slash) {
-        StrCopy(szOut, cap, "Tex/");
-        return;
-    }
-    StrFormat(szOut, cap, "%.*s/Tex/", (int)(slash - szMeshPath), szMeshPath);
+    const char* back = std::strrchr(szMeshPath, '\\');
+    if (back && (!slash || back > slash))
+        slash = back;
+    if (!slash)
+        return StrFormat(szOut, cap, "Tex/");
+    return StrFormat(szOut, cap, "%.*s/Tex/", (int)(slash - szMeshPath), szMeshPath);
 }
 
 void LoadMeshTextures(tagMESHMATERIAL* pMaterials, DWORD nMaterials, const char* szMeshPath)
 {
-    char szFolder[260];
-    MakeMeshTextureFolder(szMeshPath, szFolder, sizeof(szFolder));
+    char szFolder[512];
+    // A cut folder would name other files: no textures (they draw white).
+    if (!MakeMeshTextureFolder(szMeshPath, szFolder, sizeof(szFolder)))
+        return;
     for (DWORD i = 0; i < nMaterials; ++i) {
         tagMESHMATERIAL& m = pMaterials[i];
         if (!m.szTexture[0] || m.pTexture)
             continue;
-        char szName[330];
+        char szName[sizeof(szFolder) + MESH_NAME_SIZE];
         if (!StrFormat(szName, sizeof(szName), "%s%s", szFolder, m.szTexture))
             continue;
         m.pTexture = LoadTexture(szName, (m.dwFlags & MAT_PASS2) ? 0x200001 : 0);

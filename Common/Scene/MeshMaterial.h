@@ -87,8 +87,9 @@ bool ReadMeshIndices(CMemReader& r, WORD*& pIndices, DWORD& nIndices, DWORD nVer
 // Flags and texture names (ignoring case); unless bLoose the parameters too.
 bool CompareMeshMaterials(const tagMESHMATERIAL& a, const tagMESHMATERIAL& b, bool bLoose);
 
-// "<mesh folder>/Tex/"; a path without '/' takes "Tex/" at the data root.
-void MakeMeshTextureFolder(const char* szMeshPath, char* szOut, size_t cap);
+// "<mesh folder>/Tex/" (after the last '/' or '\\'); a path without either
+// takes "Tex/" at the data root. False when it does not fit.
+bool MakeMeshTextureFolder(const char* szMeshPath, char* szOut, size_t cap);
 // Every material with a texture name; a texture that fails stays null (white).
 void LoadMeshTextures(tagMESHMATERIAL* pMaterials, DWORD nMaterials, const char* szMeshPath);
 void ReleaseMeshTextures(tagMESHMATERIAL* pMaterials, DWORD nMaterials);

@@ -17,6 +17,7 @@
 #include "TempDir.h"
 #include "Env.h"
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <limits>
 
@@ -225,6 +226,29 @@ TEST(MeshParse, M2sAxisFixKeepsNormalsUnit)
     }
     EXPECT_NEAR(m->Header.vMax.x - m->Header.vMin.x, 3.0f, 1e-5f);
     FreeM2sModel(m);
+}
+
+TEST(MeshParse, TextureFolderBesideTheMesh)
+{
+    struct {
+        const char *path, *folder;
+    } const cases[] = {
+        {"data/m/ship.m3s", "data/m/Tex/"},
+        {"data\\m\\ship.m3s", "data\\m/Tex/"},
+        {"data/m\\ship.m3s", "data/m/Tex/"},
+        {"ship.m3s", "Tex/"},
+    };
+    for (const auto& c : cases) {
+        char szFolder[260];
+        EXPECT_TRUE(MakeMeshTextureFolder(c.path, szFolder, sizeof(szFolder)));
+        EXPECT_STREQ(szFolder, c.folder) << c.path;
+    }
+    // A folder too long for the buffer is refused, not cut.
+    std::string longPath(400, 'a');
+    longPath += "/ship.m3s";
+    char szSmall[64];
+    EXPECT_FALSE(MakeMeshTextureFolder(longPath.c_str(), szSmall, sizeof(szSmall)));
+    EXPECT_LT(std::strlen(szSmall), sizeof(szSmall));
 }
 
 TEST(MeshParse, FrameIndexWrapsIntoTheFrames)
