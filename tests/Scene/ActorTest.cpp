@@ -51,6 +51,44 @@ TEST_F(SceneTest, SharedModelIsLoadedOnceAndFreedWithTheLastActor)
     EXPECT_EQ(copy.pfnDraw, c.pfnDraw);
 }
 
+TEST_F(SceneTest, ShareAndMatchAcrossFormats)
+{
+    M3s big = Cube();
+    big.H.fScale = 4;
+    std::string m3s = WriteMesh("ship.m3s", WriteM3s(Cube()));
+    std::string m2s = WriteMesh("rock.m2s", WriteM2s(big));
+    CActor ship(m3s.c_str()), rock(m2s.c_str());
+    ASSERT_NE(ship.pModel, nullptr);
+    ASSERT_NE(rock.pModel, nullptr);
+    ASSERT_NE(ship.pfnDraw, rock.pfnDraw);
+
+    // Matching: scale = other's model scale / own x other's uniform scale.
+    rock.fScale = 0.5f;
+    rock.vPosition = {1, 2, 3, 1};
+    ship.MatchTransform(rock);
+    EXPECT_FLOAT_EQ(ship.fScale, 4 * 0.5f);
+    EXPECT_FLOAT_EQ(ship.vPosition.z, 3);
+    CActor empty;
+    empty.fScale = 3;
+    empty.MatchTransform(rock);
+    EXPECT_FLOAT_EQ(empty.fScale, 3) << "no model of its own: the scale stays";
+    ship.pModel->Header.fScale = 0;
+    ship.fScale = 1;
+    ship.MatchTransform(rock);
+    EXPECT_FLOAT_EQ(ship.fScale, 1) << "an own model scale of 0 changes nothing";
+    ship.pModel->Header.fScale = 1;
+
+    // Sharing another format's model takes that format's callbacks too.
+    CActor copy(ship);
+    copy.ShareModel(rock);
+    EXPECT_EQ(copy.pModel, rock.pModel);
+    EXPECT_EQ(copy.iModelType, ACTOR_M2S);
+    EXPECT_EQ(copy.pfnDraw, rock.pfnDraw);
+    EXPECT_EQ(copy.pfnTestVisibility, rock.pfnTestVisibility);
+    EXPECT_EQ(rock.pModel->dwRefCount, 2u);
+    EXPECT_EQ(ship.pModel->dwRefCount, 1u);
+}
+
 TEST_F(SceneTest, ExtensionsSelectTheTypeInAnyCase)
 {
     struct {

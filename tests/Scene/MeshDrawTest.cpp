@@ -134,6 +134,26 @@ TEST_F(SceneTest, M5sBoneOneMovesTheTip)
     EXPECT_EQ(pCurrentProgram, &BasicProgram) << "the draw leaves the Basic program current";
 }
 
+TEST_F(SceneTest, M5sSlotsWithoutABoneTakeTheSubObjectsMatrix)
+{
+    // Bone 1's slot names a bone the model does not have; the sub-object's
+    // frame moves up by 0.5, so the tip follows it and not a matrix read
+    // past the tables.
+    RenderState.bLighting = 0;
+    M5s d = Strip();
+    d.Parts[0].BoneIds[1] = 7;
+    d.Objects[0].Frames[0] = Matrix::Translation(0, 0.5f, 0);
+    std::string path = WriteMesh("slots.m5s", WriteM5s(d));
+    int px, py, qx, qy;
+    ClipToPixel(0.9f, 0.75f, px, py, kWidth, kHeight);
+    ClipToPixel(0.9f, -0.25f, qx, qy, kWidth, kHeight);
+    CActor actor(path.c_str());
+    ASSERT_NE(actor.pModel, nullptr);
+    actor.Render(0xFFFFFFFF, ACTOR_UNLIT);
+    EXPECT_EQ(gl->ReadPixel(px, py), kWall) << "the tip moved with the sub-object";
+    EXPECT_EQ(gl->ReadPixel(qx, qy), 0xFF000000u) << "and left its place";
+}
+
 TEST_F(SceneTest, HiddenActorIsInvisibleUnlessShownThenHalfAlpha)
 {
     std::string path = WriteMesh("ship.m3s", WriteM3s(Cube()));
@@ -150,9 +170,11 @@ TEST_F(SceneTest, HiddenActorIsInvisibleUnlessShownThenHalfAlpha)
     EXPECT_EQ(dwSeen, 0x80FFFFFFu);
 }
 
-TEST_F(SceneTest, MshPassesDrawOnlyTheirMaterials)
+class MshStrideTest : public SceneTest, public testing::WithParamInterface<uint32_t> {};
+
+TEST_P(MshStrideTest, PassesDrawOnlyTheirMaterials)
 {
-    std::string path = WriteMesh("scene.msh", WriteMsh(Scene(32)));
+    std::string path = WriteMesh("scene.msh", WriteMsh(Scene(GetParam())));
     CActor actor(path.c_str());
     ASSERT_NE(actor.pModel, nullptr);
     auto* m = static_cast<tagMSHMODEL*>(actor.pModel);
@@ -187,3 +209,5 @@ TEST_F(SceneTest, MshPassesDrawOnlyTheirMaterials)
     pSky = nullptr;
     ReleaseTexture(sky.pWaterTextures[0]);
 }
+
+INSTANTIATE_TEST_SUITE_P(Strides, MshStrideTest, testing::Values(24u, 32u));
