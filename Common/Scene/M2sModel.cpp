@@ -50,8 +50,8 @@ tagM2SMODEL* LoadM2sModel(const char* szPath)
     FreeMemory(pImage);
     if (!m)
         return nullptr;
-    LoadMeshTextures(m->pMaterials, m->nMaterials, szPath);
     FixM2sAxes(m);
+    LoadMeshTextures(m->pMaterials, m->nMaterials, szPath);
     UploadBatchModel(m);
     return m;
 }

@@ -78,8 +78,8 @@ tagM3SMODEL* LoadM3sModel(const char* szPath)
     FreeMemory(pImage);
     if (!m)
         return nullptr;
-    LoadMeshTextures(m->pMaterials, m->nMaterials, szPath);
     FixM3sAxes(m);
+    LoadMeshTextures(m->pMaterials, m->nMaterials, szPath);
     UploadBatchModel(m);
     return m;
 }

@@ -168,8 +168,8 @@ tagM5SMODEL* LoadM5sModel(const char* szPath)
     FreeMemory(pImage);
     if (!m)
         return nullptr;
-    LoadMeshTextures(m->pMaterials, m->nMaterials, szPath);
     FixM5sAxes(m);
+    LoadMeshTextures(m->pMaterials, m->nMaterials, szPath);
     if (m->nVertices && m->nIndices) {
         m->pBuffer = CreateVertexBuffer(VTX_ATTR_POSITION | VTX_ATTR_NORMAL | VTX_ATTR_TEXCOORD0 |
                                             VTX_ATTR_BLENDWEIGHT | VTX_ATTR_BLENDINDICES,
