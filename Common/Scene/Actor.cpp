@@ -195,6 +195,8 @@ void CActor::InstallCallbacks(int iType)
 int CActor::LoadModel(const char* szPath)
 {
     ReleaseModel();
+    // Matrices and box belong to the old model: the next update is a full one.
+    std::memset(&Previous, 0, sizeof(Previous));
     if (!szPath)
         return 0;
     StrCopy(szName, szPath);
@@ -284,6 +286,7 @@ void CActor::CopyFrom(const CActor& other)
 void CActor::ShareModel(const CActor& other)
 {
     TakeModel(other);
+    std::memset(&Previous, 0, sizeof(Previous));
     InstallCallbacks(pModel ? iModelType : ACTOR_NONE);
     if (&other != this)
         std::memcpy(szName, other.szName, sizeof(szName));

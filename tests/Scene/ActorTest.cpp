@@ -156,6 +156,17 @@ TEST_F(SceneTest, ZeroScaleAndHitTest)
     actor.dwFlags = ACTORF_NO_HIT;
     EXPECT_EQ(actor.HitTest({0.25f, 0, 0}), 0);
 
+    // Another model under the same transform: the next update is a full one.
+    actor.dwFlags = 0;
+    M3s big = Cube();
+    for (float& f : big.H.vMax)
+        f = 2;
+    std::string bigPath = WriteMesh("big.m3s", WriteM3s(big));
+    ASSERT_EQ(actor.LoadModel(bigPath.c_str()), 1);
+    actor.Update(0);
+    EXPECT_NEAR(actor.vBoxMax.x, 1.0f, 1e-6f) << "the new model's box";
+    EXPECT_EQ(actor.HitTest({1.0f, 0.5f, 0.5f}), 1);
+
     actor.fScale = 0;
     actor.Update(0);
     EXPECT_EQ(actor.iVisibility, -1);
