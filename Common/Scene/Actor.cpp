@@ -461,7 +461,7 @@ void CActor::RenderPass(DWORD dwColor, DWORD dwCallFlags)
 void CActor::DrawSecondary(DWORD dwColor, DWORD dwCallFlags)
 {
     if (pModel && (dwColor >> 24) && iSecondaryVisibility != -1)
-        pfnDrawSecondary(pModel, fTime, mWorld, dwColor, dwCallFlags | 0x20010);
+        pfnDrawSecondary(pModel, fTime, mWorld, dwColor, dwCallFlags | ACTOR_SECONDARY | ACTOR_KEEP_MATERIAL);
 }
 
 void CActor::UpdateSecondaryVisibility(DWORD dwCallFlags)

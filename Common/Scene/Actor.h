@@ -103,9 +103,6 @@ public:
     // The palm's position and, as Euler angles, the direction (-1, 0, 0) turned with it.
     void GetPalmFrame(int i, tagVECTOR4& vPosition, tagVECTOR4& vAngles) const;
 
-    // The model's header fields (null without a model).
-    const tagMESHMODEL* Model() const { return pModel; }
-
     tagVECTOR4 vPosition; // w = 1
     tagVECTOR4 vRotation; // Euler angles x, y, z; w = 1
     tagVECTOR3 vScale;    // per axis

@@ -1,5 +1,6 @@
 #include "M2sModel.h"
 
+#include "Actor.h"
 #include "Env.h"
 #include "FileLayer.h"
 #include "Lighting.h"
@@ -78,7 +79,7 @@ void DrawM2sModel(tagM2SMODEL* m, float, const tagMATRIX& mWorld, DWORD, DWORD)
 
 void DrawM2sModelColoured(tagM2SMODEL* m, float fTime, const tagMATRIX& mWorld, DWORD dwColor, DWORD dwFlags)
 {
-    if (dwFlags & 0x20000) {
+    if (dwFlags & ACTOR_KEEP_MATERIAL) {
         DrawM2sModel(m, fTime, mWorld, dwColor, dwFlags);
         return;
     }

@@ -2,6 +2,7 @@
 
 #include <GLES2/gl2.h>
 
+#include "Actor.h"
 #include "Env.h"
 #include "FileLayer.h"
 #include "Lighting.h"
@@ -115,7 +116,7 @@ void DrawM3sModel(tagM3SMODEL* m, float fTime, const tagMATRIX& mWorld, DWORD, D
 
 void DrawM3sModelColoured(tagM3SMODEL* m, float fTime, const tagMATRIX& mWorld, DWORD dwColor, DWORD dwFlags)
 {
-    if (dwFlags & 0x20000) {
+    if (dwFlags & ACTOR_KEEP_MATERIAL) {
         DrawM3sModel(m, fTime, mWorld, dwColor, dwFlags);
         return;
     }

@@ -243,7 +243,7 @@ void DrawM5sModel(tagM5SMODEL* m, float fTime, const tagMATRIX& mWorld, DWORD, D
 
 void DrawM5sModelColoured(tagM5SMODEL* m, float fTime, const tagMATRIX& mWorld, DWORD dwColor, DWORD dwFlags)
 {
-    if (dwFlags & 0x20000) {
+    if (dwFlags & ACTOR_KEEP_MATERIAL) {
         DrawM5sModel(m, fTime, mWorld, dwColor, dwFlags);
         return;
     }

@@ -47,6 +47,23 @@ TEST_F(SceneTest, CubeShowsItsTextureFromTheTexFolder)
     EXPECT_EQ(Centre(), 0xFF000000u);
 }
 
+TEST_F(SceneTest, PassZeroTakesTheColourAsMaterialAndRestoresIt)
+{
+    std::string path = WriteMesh("ship.m3s", WriteM3s(Cube()));
+    CActor actor(path.c_str());
+    actor.Update(0);
+    iRenderPass = 0;
+    actor.RenderPass(0xFF808080, ACTOR_UNLIT);
+    const uint32_t kHalfRed = Centre();
+    EXPECT_NEAR((int)(kHalfRed & 0xFF), 0x80, 1) << std::hex << kHalfRed;
+    EXPECT_EQ(kHalfRed & 0xFFFFFF00u, 0xFF000000u);
+    EXPECT_EQ(dwMaterialColor, 0xFFFFFFFFu) << "the default material after the draw";
+
+    Clear();
+    actor.RenderPass(0xFF808080, ACTOR_UNLIT | ACTOR_KEEP_MATERIAL);
+    EXPECT_EQ(Centre(), kWall) << "0x20000 leaves the material alone";
+}
+
 TEST_F(SceneTest, DoubleSidedBatchDrawsItsBackAndCullingReturns)
 {
     M3s d = StripAndList();

@@ -33,8 +33,9 @@ void SceneTest::SetUp()
     // No camera, so no far plane: fog would turn view depth 0 black.
     bFog = 0;
     SetFog(0);
+    // The engine's start: the default light and a white default material.
+    SetDefaultLight(0);
     ResetLightingStack(0);
-    SetMaterialColor(0xFFFFFFFF);
     glDisable(GL_DEPTH_TEST);
     RenderState.bDepthTest = 0;
     glFrontFace(GL_CCW);
