@@ -379,6 +379,38 @@ TEST_F(MshParse, NodesEnterEachQueueOnce)
     FreeMshModel(m);
 }
 
+TEST_F(MshParse, NodesPlacedFromOutside)
+{
+    Msh d = Scene(24);
+    d.Nodes[1].dwFlags |= 0x800000; // the animated, looping node
+    Bytes b = WriteMsh(d);
+    tagMSHMODEL* m = ParseMshModel(b.data(), b.size(), "s.msh");
+    ASSERT_NE(m, nullptr);
+    tagMATRIX I;
+    SetIdentityMatrix(I);
+    tagMSHNODE& placed = m->pNodes[1];
+    const tagVECTOR3 at{3, 4, 5};
+    PlaceMshNode(m, &placed, I, &at, nullptr);
+    // The centre lands on the position, raised by half the node's height.
+    EXPECT_NEAR(placed.vCenter.x, 3, 1e-5f);
+    EXPECT_NEAR(placed.vCenter.y, 4.25f, 1e-5f);
+    EXPECT_NEAR(placed.vCenter.z, 5, 1e-5f);
+    const tagVECTOR4 before = placed.vCenter;
+    UpdateMshModel(m, 0, I);
+    AdvanceMshClock(m);
+    EXPECT_EQ(placed.vCenter.y, before.y) << "updates leave a placed node alone";
+    EXPECT_EQ(placed.fClock, 0.0f) << "and its clock";
+
+    // Nodes not placed from outside ignore both calls.
+    tagMSHNODE& other = m->pNodes[2];
+    const tagVECTOR4 centre = other.vCenter;
+    PlaceMshNode(m, &other, I, &at, nullptr);
+    SetMshNodeMatrix(m, &other, I);
+    EXPECT_EQ(other.vCenter.x, centre.x);
+    EXPECT_EQ(other.vCenter.y, centre.y);
+    FreeMshModel(m);
+}
+
 TEST_F(MshParse, CollisionOffReadsNoCollisionData)
 {
     Bytes b = WriteMsh(Scene(32));
