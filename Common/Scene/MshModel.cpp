@@ -104,10 +104,8 @@ bool ReadMaterials(tagMSHMODEL* m, CMemReader& r, const char* szPath)
             pLog->Print(LOG_MESSAGE, "  %s: Remapped materials %d -> %d (saved %d bytes)", szPath, (int)nStored,
                         (int)u, (int)(nStored - u) * kMaterialRecordSize);
     }
-    // The groups still name stored materials: keep the words until they are read.
+    // The groups name stored materials: through their words to the merged ones.
     if (ok) {
-        for (DWORD i = 0; i < nStored; ++i)
-            pStored[i].dwFlags = pStored[i].dwWord;
         DWORD nGroups = r.TakeCount(m->nGroups, kGroupFileSize);
         m->nGroups = nGroups;
         ok = AllocMeshArray(m->pGroups, nGroups);
@@ -122,7 +120,7 @@ bool ReadMaterials(tagMSHMODEL* m, CMemReader& r, const char* szPath)
             r.ReadU32(g.dwReserved[1]);
             r.ReadU32(g.dwFirstIndex);
             r.ReadU32(g.dwReserved2);
-            g.pMaterial = dwIndex < nStored ? &m->pMaterials[pStored[dwIndex].dwFlags] : nullptr;
+            g.pMaterial = dwIndex < nStored ? &m->pMaterials[pStored[dwIndex].dwWord] : nullptr;
         }
     }
     FreeMemory(pStored);
