@@ -2,6 +2,7 @@
 
 #include <GLES2/gl2.h>
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -30,6 +31,9 @@ constexpr uint64_t kGroupFileSize = 32;
 constexpr uint64_t kNodeFileSize = 352;
 // A material record as the log counts it.
 constexpr int kMaterialRecordSize = 160;
+
+// A byte count for the log's "%d" (held below INT_MAX).
+int LogBytes(uint64_t n) { return n < (uint64_t)INT_MAX ? (int)n : INT_MAX; }
 
 void ReadNodeHeader(tagMSHNODE& n, CMemReader& r)
 {
@@ -102,7 +106,7 @@ bool ReadMaterials(tagMSHMODEL* m, CMemReader& r, const char* szPath)
         m->nMaterials = u;
         if (pLog)
             pLog->Print(LOG_MESSAGE, "  %s: Remapped materials %d -> %d (saved %d bytes)", szPath, (int)nStored,
-                        (int)u, (int)(nStored - u) * kMaterialRecordSize);
+                        (int)u, LogBytes((uint64_t)(nStored - u) * kMaterialRecordSize));
     }
     // The groups name stored materials: through their words to the merged ones.
     if (ok) {
@@ -444,7 +448,7 @@ tagMSHMODEL* ParseMshModel(const void* pData, uint64_t qwSize, const char* szPat
     InitMshNodes(m);
     if (pLog)
         pLog->Print(LOG_MESSAGE, "  %s: Allocated %d bytes for render queues", szPath,
-                    (int)((uint64_t)m->nMaterials * m->nGroups * 2 * sizeof(void*)));
+                    LogBytes((uint64_t)m->nMaterials * m->nGroups * 2 * sizeof(void*)));
     return m;
 }
 
