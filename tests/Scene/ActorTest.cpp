@@ -199,8 +199,17 @@ TEST_F(SceneTest, SettingsRoundTripAndLongPaths)
     EXPECT_EQ(b.dwFlags, 0x204u);
     EXPECT_EQ(b.ReadConfig(8), 0);
 
-    std::string path(1000, 'p');
-    ini.SetString("Long", "Actor", (path + " 5 6 7 0 0 0 1 1 1 1 3").c_str());
+    // A path read from the settings loads from the name it was read into.
+    std::string path = WriteMesh("ship.m3s", WriteM3s(Cube()));
+    ini.SetString("Ship", "Actor", (path + " 0 0 0 0 0 0 1 1 1 1 0").c_str());
+    CActor ship;
+    ASSERT_EQ(ship.ReadConfigSection("Ship"), 1);
+    EXPECT_EQ(ship.LoadModel(ship.szName), 1);
+    EXPECT_STREQ(ship.szName, path.c_str());
+    EXPECT_NE(ship.pModel, nullptr);
+
+    std::string longPath(1000, 'p');
+    ini.SetString("Long", "Actor", (longPath + " 5 6 7 0 0 0 1 1 1 1 3").c_str());
     CActor c;
     EXPECT_EQ(c.ReadConfigSection("Long"), 1);
     EXPECT_EQ(std::string(c.szName), std::string(259, 'p'));
