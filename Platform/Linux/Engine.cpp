@@ -187,6 +187,7 @@ void InitEngine()
             pLog->Print(3, "Critical error during initialization, quitting...");
         ShowFatalError("Critical error during initialization, application has to quit!", 1);
         OSEnv.bQuit = 1;
+        OSEnv.dwExitCode = 1;
     }
 }
 
@@ -240,7 +241,7 @@ void TickFrame()
 {
     if (OSEnv.bQuit) {
         ShutdownEngine();
-        exit(0);
+        exit((int)OSEnv.dwExitCode);
     }
     if (OSEnv.dwState == STATE_RESUMED) {
         OnAppResume();
