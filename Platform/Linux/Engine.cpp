@@ -178,7 +178,8 @@ void InitEngine()
     pSpareIni = new CIniFile;
     pSceneIni = new CIniFile;
 
-    if (InitRenderer()) {
+    // A start refused earlier (an unusable manifest) ends the same way.
+    if (InitRenderer() && !OSEnv.dwExitCode) {
         OSEnv.bGameStarted = InitGame() ? 1 : 0;
         ResetFrameTimer();
         SetArrowCursor();

@@ -84,6 +84,20 @@ TEST_F(Shell, CriticalStartErrorEndsWithOneAfterAnOrderlyShutDown)
     EXPECT_NE(log.find("--- Log stopped on"), std::string::npos);
 }
 
+TEST_F(Shell, AnAppIdTooLongToUseFailsTheStartWithItsReasonInTheUsualLog)
+{
+    ScopedCurrentDir cd(tmp.Path());
+    ASSERT_TRUE(tmp.Write("TBKN/Droid/AndroidManifest.xml",
+                          "<manifest><application><activity><meta-data android:name=\"AppId\" android:value=\"" +
+                              std::string(100000, 'x') + "\"/></activity></application></manifest>"));
+    EXPECT_EQ(Run({}), 1);
+    EXPECT_STREQ(OSEnv.szLogPath, tmp.File("home/.local/share/PLX/TBKN/TBKN.log.txt").c_str());
+    std::string log = ReadWholeFile(OSEnv.szLogPath);
+    size_t refused = log.find("is too long to use: refused");
+    EXPECT_NE(refused, std::string::npos) << log;
+    EXPECT_GT(log.find("Critical error during initialization, quitting..."), refused) << log;
+}
+
 TEST_F(Shell, LaterPairsWinAndPlacedTextGoesFirst)
 {
     PVRShell shell;
