@@ -71,6 +71,24 @@ void BuildLocalDir()
     StrFormat(OSEnv.szLocalDir, sizeof(OSEnv.szLocalDir), "/tmp/%s/", OSEnv.szAppCode);
 }
 
+// A local folder that cannot be made or written (a file in its place, no
+// permission) gives way to one in the temporary folder, as one too long
+// does: the log, the settings and a crash report need a place that exists.
+static void MakeLocalDir()
+{
+    if (MakeWritableFolder(OSEnv.szLocalDir))
+        return;
+    char wanted[sizeof(OSEnv.szLocalDir)];
+    StrCopy(wanted, OSEnv.szLocalDir);
+    char base[4096];
+    bool ok = GetTempDir(base, sizeof(base)) &&
+              StrFormat(OSEnv.szLocalDir, sizeof(OSEnv.szLocalDir), "%s%s/", base, OSEnv.szAppCode) &&
+              MakeWritableFolder(OSEnv.szLocalDir);
+    // The log, made next, writes the line to stderr as well.
+    LogEarly(LOG_MESSAGE, "The local folder %s cannot be made or written: %s %s", wanted,
+             ok ? "using" : "nothing will be saved, not even in", OSEnv.szLocalDir);
+}
+
 #ifdef NDEBUG
 static const char kBuildKind[] = "Release Build";
 #else
@@ -124,7 +142,7 @@ void InitEngine()
     OSEnv.qwCaps = 0;
 
     BuildLocalDir();
-    CreateDirectoryPath(OSEnv.szLocalDir);
+    MakeLocalDir();
 
     StrFormat(OSEnv.szLogPath, sizeof(OSEnv.szLogPath), "%s%s.log.txt", OSEnv.szLocalDir, AppInfo.szAppCode);
     new CLog(OSEnv.szLogPath, 4);

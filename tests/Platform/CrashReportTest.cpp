@@ -401,6 +401,21 @@ TEST(CrashReportNested, AFaultDuringTheReportEndsTheProcess)
         EXPECT_EQ(run.sErr.find("*** CRASH ***"), run.sErr.rfind("*** CRASH ***")) << mode;
     }
 }
+// A local folder that was never made holds neither the log nor the dump: the
+// box asks for no files.
+TEST(CrashReportWithoutItsFiles, TheBoxNamesOnlyFilesThatExist)
+{
+    TempDir tmp;
+    tagPROBERUN run = RunProbe("null", tmp.Path() + "never-made/");
+    ASSERT_FALSE(run.bTimedOut);
+    ASSERT_TRUE(WIFSIGNALED(run.iStatus)) << "status " << run.iStatus;
+    EXPECT_NE(run.sErr.find("Sorry! Application has stopped unexpectedly, please report it\n"
+                            "to: support@example.com\nThank you."),
+              std::string::npos)
+        << run.sErr;
+    EXPECT_EQ(run.sErr.find("please send files"), std::string::npos) << run.sErr;
+}
+
 // A symbol helper that is gone, or a stderr that nobody reads, makes the
 // report's writes fail; the report goes on (frames without names) and the
 // process still ends by the crash's own signal, not by SIGPIPE.
