@@ -48,7 +48,8 @@ static bool IsUsableAppId(const char* szValue)
 
 void ReadAppId()
 {
-    if (!OSEnv.szAppCode[0]) {
+    bool bFirst = !OSEnv.szAppCode[0];
+    if (bFirst) {
         const char* szValue = GetMetaData("AppId");
         if (szValue && !IsUsableAppId(szValue)) {
             // The built-in values name the local folder, so the log is where
@@ -76,7 +77,11 @@ void ReadAppId()
         StrFormat(AppInfo.szLibName, sizeof(AppInfo.szLibName), "lib%s.so", OSEnv.szAppCode);
         StrFormat(AppInfo.szAssetDir, sizeof(AppInfo.szAssetDir), "%s/Assets/", OSEnv.szAppCode);
     }
-    ParseHex(GetMetaData("Platform"), &OSEnv.dwPlatform);
+    const char* szPlatform = GetMetaData("Platform");
+    if (bFirst && !szPlatform)
+        LogEarly(LOG_MESSAGE, "The manifest gives no Platform value: the platform flags stay 0x%08x",
+                 OSEnv.dwPlatform);
+    ParseHex(szPlatform, &OSEnv.dwPlatform);
 }
 
 // Commas and blanks separate the pieces of a list value; a value from the

@@ -67,6 +67,11 @@ void LogEarly(DWORD dwLevel, const char* szFormat, ...)
     }
 }
 
+void ForgetEarlyLog()
+{
+    nEarlyLines = 0;
+}
+
 CLog::CLog(const char* szPath, DWORD dwMaxLevel)
     : bEnabled(1), dwMaxLevel(dwMaxLevel), szPath{}, szSource{}, szBuffer{}
 {

@@ -87,8 +87,13 @@ TEST_F(Lifecycle, StartCreatesEverySingletonAndShutdownReleasesThem)
         EXPECT_EQ(p, nullptr);
 
     // The log holds this run in start-up order and ends with its closing line.
+    // What was found before it existed follows its first line: here, that
+    // there is no manifest.
     std::vector<std::string> lines = TextLines(ReadWholeFile(logPath));
-    ASSERT_GE(lines.size(), 10u);
+    ASSERT_GE(lines.size(), 12u);
+    EXPECT_EQ(lines[1], "No manifest TBKN/Droid/AndroidManifest.xml: the built-in values apply");
+    EXPECT_EQ(lines[2], "The manifest gives no Platform value: the platform flags stay 0x00000000");
+    lines.erase(lines.begin() + 1, lines.begin() + 3);
     std::string files = std::string("CXFile::CXFile(, ") + AppInfo.szAssetDir + "Data.zip)";
     std::string expected[] = {"--- Log started on", "KEVA built on", "", "", "SDK: 9, Emulator, ", "", "Platform: Mobile Emulator",
                               "DIP switch is 0x00000000", "Local dir is " + std::string(OSEnv.szLocalDir), files};
