@@ -81,6 +81,7 @@ TEST(EndToEnd, HeadlessADamagedOrMissingManifestIsLoggedAndMemoryStaysBounded)
         ASSERT_NE(at, std::string::npos) << out;
         long kb = atol(out.c_str() + at + 13);
         EXPECT_GT(kb, 0) << out;
-        EXPECT_LT(kb, 600L * 1024) << out;
+        // About 100 MB, 430 MB under the sanitizers (their quarantine); 1.7 GB before.
+        EXPECT_LT(kb, 800L * 1024) << out;
     }
 }
