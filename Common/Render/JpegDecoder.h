@@ -3,6 +3,8 @@
 // one or three components with power-of-two sampling, one interleaved scan,
 // restart intervals. All state lives in one context for the whole program
 // (main thread only); each decode runs start to finish inside one caller.
+// Large images share the work with a few worker threads started on first
+// use; all of it is done when DecodeJpeg returns.
 #include <cstddef>
 
 #include "Types.h"
