@@ -1,9 +1,31 @@
 #pragma once
 // The engine's own message boxes.
+#include "Env.h"
 #include "Types.h"
 
 struct tagFONTINFO;
 
+// Title types.
+enum : int {
+    MSGBOX_TITLE_APP = 0, // the app code
+    MSGBOX_TITLE_INFO = 1,
+    MSGBOX_TITLE_QUESTION = 2,
+    MSGBOX_TITLE_ERROR = 3,
+};
+
+// Button kinds.
+enum : int {
+    MSGBOX_OK = 0,
+    MSGBOX_YES_NO = 1,
+    MSGBOX_OK_CANCEL = 2,
+};
+
 // Font, box and text colours (0xAABBGGRR), text flags and text width (a
 // fraction of the screen width) of every box and of the on-screen message.
 void SetMessageBoxStyle(tagFONTINFO* pFont, DWORD dwBoxColor, DWORD dwTextColor, DWORD dwFlags, float fWidth);
+
+// Opens a box and returns once it has been answered (or the program quits);
+// nothing while a box is open.
+void ShowMessageBox(const char* szText, int iTitleType, int iButtons, PFNBOXRESULT pfnResult);
+// Answers the open box from the frame's release (called by the scene end).
+void UpdateMessageBox();

@@ -1,5 +1,6 @@
 #include "RendererHooks.h"
 
+#include "MessageBox.h"
 #include "Renderer.h"
 #include "Text.h"
 
@@ -9,4 +10,5 @@ void InstallRendererHooks()
     RendererHooks.pfnFreeFonts = FreeFonts;
     RendererHooks.pfnBeginTextFrame = ResetTextBatches;
     RendererHooks.pfnEndTextFrame = EndTextFrame;
+    RendererHooks.pfnUpdateMessageBox = UpdateMessageBox;
 }
