@@ -447,14 +447,15 @@ ${low}_05_cyan_spot=760, 480, 816, 536
 ${low}_06_orange_spot=800, 160, 856, 216
 L
 }
-# The scene map (taller than the screen, so it pans), the bonus board, the
+# The scene map (taller than the screen, so it pans; the camera reaches down
+# to about 727 px at its zoom of 1.5, so the markers lie above), the bonus board, the
 # how-to pages, the main menu and the pause overlay.
 map_bonus() {
   local dir="$data/Map/0640" n x y
   png24 "$dir/map_bkgd.png" -size 1136x900 gradient:'rgb(120,170,90)-rgb(200,180,120)' \
-    -fill none -stroke 'rgb(140,100,60)' -strokewidth 10 -draw 'polyline 192,792 452,592 732,412 972,192' \
+    -fill none -stroke 'rgb(140,100,60)' -strokewidth 10 -draw 'polyline 192,652 452,502 732,332 972,152' \
     -stroke none -fill 'rgba(0,0,0,0.35)' -font "$font_bold" -pointsize 64 -gravity south -annotate +0+20 'MAP'
-  local rects=('160, 760, 224, 824' '420, 560, 484, 624' '700, 380, 764, 444' '940, 160, 1004, 224')
+  local rects=('160, 620, 224, 684' '420, 470, 484, 534' '700, 300, 764, 364' '940, 120, 1004, 184')
   {
     echo "map_bkgd=0, 0, 1136, 900"
     for n in 1 2 3 4; do

@@ -7,6 +7,9 @@
 #include "Input.h"
 #include "Env.h"
 #include "MathLib.h"
+#include "StringUtil.h"
+
+tagMSGBOX MsgBox;
 
 namespace {
 
@@ -35,10 +38,11 @@ void Answer(int iResult)
 
 void SetMessageBoxStyle(tagFONTINFO*, DWORD, DWORD, DWORD, float) {}
 
-void ShowMessageBox(const char*, int, int iButtons, PFNBOXRESULT pfnResult)
+void ShowMessageBox(const char* szText, int, int iButtons, PFNBOXRESULT pfnResult)
 {
     if (OSEnv.bMessageBox)
         return;
+    StrCopy(MsgBox.szText, szText ? szText : "");
     OSEnv.bMessageBox = 1;
     OSEnv.iBoxResult = -1;
     OSEnv.pfnBoxResult = pfnResult;

@@ -20,6 +20,12 @@ enum : int {
     MSGBOX_OK_CANCEL = 2,
 };
 
+// The open box (of its fields, the text).
+struct tagMSGBOX {
+    char szText[1024];
+};
+extern tagMSGBOX MsgBox;
+
 // Font, box and text colours (0xAABBGGRR), text flags and text width (a
 // fraction of the screen width) of every box and of the on-screen message.
 void SetMessageBoxStyle(tagFONTINFO* pFont, DWORD dwBoxColor, DWORD dwTextColor, DWORD dwFlags, float fWidth);
