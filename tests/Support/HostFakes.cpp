@@ -46,6 +46,14 @@ bool GetClientSize(DWORD* pdwWidth, DWORD* pdwHeight)
     return true;
 }
 
+void ShowSystemMessageBox(const char* szText, int, int, PFNBOXRESULT pfnCallback)
+{
+    ++Host.nSystemBoxes;
+    Host.systemBoxText = szText ? szText : "";
+    if (pfnCallback)
+        pfnCallback(0);
+}
+
 bool PostAppMessage(DWORD dwMessage, QWORD wParam, int64_t lParam)
 {
     Posted.Push({dwMessage, wParam, lParam});
@@ -73,7 +81,10 @@ bool IsProcessRunning(DWORD dwProcess)
     return dwProcess && (dwProcess == Host.dwProcess || dwProcess == Host.dwOtherRunning);
 }
 
-// The host's modal loop: runs the current callbacks.
+// The host's engine file: the frame statistics, and a modal loop that runs
+// the current callbacks.
+tagFRAMESTATS FrameStats, LastFrameStats;
+
 void RunModalLoop(PFNFRAMECALLBACK pfnUpdate, PFNFRAMECALLBACK pfnRender, bool bKeep)
 {
     PFNFRAMECALLBACK savedUpdate = OSEnv.pfnUpdate, savedRender = OSEnv.pfnRender;
