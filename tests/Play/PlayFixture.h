@@ -55,7 +55,8 @@ protected:
         SetCounterSource(PlayCounter, 60);
         SaveEnv("SDL_VIDEODRIVER", "offscreen");
         const char* source = getenv("KEVA_SOURCE_DIR");
-        cwd = std::make_unique<ScopedCurrentDir>(source ? source : "../../..");
+        BeforeStart();
+        cwd = std::make_unique<ScopedCurrentDir>(!dataRoot.empty() ? dataRoot : source ? source : "../../..");
         ASSERT_TRUE(tmp.Write("home/.local/share/PLX/TBKN/TBKN.cmd.txt", "-f=0\r\n"));
         sdl.reset(NewSdlBackend());
         ASSERT_NE(sdl, nullptr);
@@ -66,6 +67,8 @@ protected:
         ASSERT_TRUE(CreateAppWindow(&app));
         ASSERT_TRUE(sdl->CreateContext(app.PVRShellGet(prefColorBits), app.PVRShellGet(prefSwapInterval)));
         ASSERT_TRUE(app.InitView());
+        if (bStartMayStop && OSEnv.bQuit)
+            return;
         ASSERT_EQ(OSEnv.bQuit, 0u) << "the engine started";
 
         // What the game's start makes for a level (without its save file).
@@ -103,6 +106,9 @@ protected:
         cwd.reset();
         LifecycleTest::TearDown();
     }
+
+    // Runs before the engine starts, with the per-user folders in place.
+    virtual void BeforeStart() {}
 
     // One pass of the shell's loop: queued messages, then a frame.
     bool Pass()
@@ -165,6 +171,10 @@ protected:
         }
     }
 
+    // The folder holding the data tree, the checkout's when empty.
+    std::string dataRoot;
+    // A start stopped by a critical error ends SetUp without a level.
+    bool bStartMayStop = false;
     std::unique_ptr<LibraryLeakScope> leaks;
     std::unique_ptr<CShellBackend> sdl;
     std::unique_ptr<ScopedCurrentDir> cwd;
