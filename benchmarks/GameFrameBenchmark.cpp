@@ -31,6 +31,7 @@
 #include "FrameFactor.h"
 #include "GameConfig.h"
 #include "Level2D.h"
+#include "LevelScene.h"
 #include "MetaData.h"
 #include "OSWrap.h"
 #include "ParticleManager.h"
@@ -47,25 +48,6 @@
 #include "Window.h"
 
 namespace {
-
-QWORD qwFrames = 1000;
-QWORD Counter() { return qwFrames; }
-
-void UpdateLevel()
-{
-    if (pLevel)
-        pLevel->Update();
-}
-
-void RenderLevel()
-{
-    BeginFrame(0);
-    BeginScene();
-    if (pLevel)
-        pLevel->Render();
-    EndScene();
-    PresentFrame();
-}
 
 // The engine started as the game does, level 1 loaded with the HUD and rain.
 struct Game {
@@ -84,7 +66,8 @@ struct Game {
         tmp.Write("home/.local/share/PLX/TBKN/TBKN.cmd.txt", "-f=0\r\n");
         if (chdir(KEVA_SOURCE_DIR) != 0)
             return;
-        SetCounterSource(Counter, 60);
+        g_qwPlayFrames = 1000;
+        SetCounterSource(PlayCounter, 60);
         sdl.reset(NewSdlBackend());
         pBackend = sdl.get();
         pApp = &app;
@@ -96,26 +79,8 @@ struct Game {
             !sdl->CreateContext(app.PVRShellGet(prefColorBits), app.PVRShellGet(prefSwapInterval)) ||
             !app.InitView() || OSEnv.bQuit)
             return;
-        BeginVirtualScreen();
-        pParticleManager = new CParticleManager;
-        pLevel = new CLevel2D;
-        EndVirtualScreen();
-        LoadGameCfg();
-        fFrameRate = 60.0f;
-        OSEnv.pfnUpdate = UpdateLevel;
-        OSEnv.pfnRender = RenderLevel;
-        char szPath[260] = "H01";
-        StrCopy(szHudPath, "HUD");
-        if (!FindLayout(szPath) || !FindLayout(szHudPath))
-            return;
-        BeginVirtualScreen();
-        ok = pLevel->Load(SCENE_WORDS, szPath, "H01");
-        if (ok) {
-            pLevel->LoadHud(1); // rain
-            pLevel->Start();
-        }
-        EndVirtualScreen();
-        OSEnv.dwState = STATE_PLAY;
+        MakeLevelScene();
+        ok = StartLevelScene("H01", SCENE_WORDS, 1); // with rain
     }
 
     bool Frame()
@@ -123,7 +88,7 @@ struct Game {
         tagOSMSG msg;
         while (sdl->PeekMessage(&msg))
             DispatchShellMessage(msg);
-        ++qwFrames;
+        ++g_qwPlayFrames;
         return app.RenderScene();
     }
 };

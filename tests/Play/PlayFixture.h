@@ -15,6 +15,7 @@
 #include "GameConfig.h"
 #include "LeakScope.h"
 #include "Level2D.h"
+#include "LevelScene.h"
 #include "LifecycleFixture.h"
 #include "ParticleManager.h"
 #include "RawImage.h"
@@ -25,25 +26,6 @@
 #include "Timer.h"
 #include "VirtualScreen.h"
 #include "Window.h"
-
-inline QWORD g_qwPlayFrames;
-inline QWORD PlayCounter() { return g_qwPlayFrames; }
-
-inline void UpdateLevelOnly()
-{
-    if (pLevel)
-        pLevel->Update();
-}
-
-inline void RenderLevelOnly()
-{
-    BeginFrame(0);
-    BeginScene();
-    if (pLevel)
-        pLevel->Render();
-    EndScene();
-    PresentFrame();
-}
 
 class PlayTest : public LifecycleTest {
 protected:
@@ -71,15 +53,7 @@ protected:
             return;
         ASSERT_EQ(OSEnv.bQuit, 0u) << "the engine started";
 
-        // What the game's start makes for a level (without its save file).
-        BeginVirtualScreen();
-        pParticleManager = new CParticleManager;
-        pLevel = new CLevel2D;
-        EndVirtualScreen();
-        LoadGameCfg();
-        fFrameRate = 60.0f;
-        OSEnv.pfnUpdate = UpdateLevelOnly;
-        OSEnv.pfnRender = RenderLevelOnly;
+        MakeLevelScene();
     }
 
     void TearDown() override
@@ -142,17 +116,7 @@ protected:
     // The level of the demo table: layout, HUD and weather, then Start.
     void PlayLevel(const char* szName, DWORD dwKind, DWORD dwWeather)
     {
-        char szPath[260];
-        StrCopy(szPath, szName);
-        ASSERT_TRUE(FindLayout(szPath)) << szName;
-        StrCopy(szHudPath, "HUD");
-        ASSERT_TRUE(FindLayout(szHudPath));
-        BeginVirtualScreen();
-        ASSERT_TRUE(pLevel->Load(dwKind, szPath, szName)) << szPath;
-        pLevel->LoadHud(dwWeather);
-        pLevel->Start();
-        EndVirtualScreen();
-        OSEnv.dwState = STATE_PLAY;
+        ASSERT_TRUE(StartLevelScene(szName, dwKind, dwWeather)) << szName;
     }
 
     // The next presented frame, through the screenshot key.
