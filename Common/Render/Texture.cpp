@@ -163,6 +163,20 @@ tagITEXINFO* LoadTexture(const char* szName, DWORD dwUsage, tagTEXINFO* pInfo)
     return t;
 }
 
+bool TextureFileExists(const char* szName)
+{
+    char szPath[TEXTURE_NAME_SIZE];
+    char* slot = nullptr;
+    if (!szName || !MakeLoadPath(szName, szPath, &slot))
+        return false;
+    for (const tagTEXTUREFORMAT& f : TextureFormats) {
+        memcpy(slot, f.szExtension, EXTENSION_SLOT + 1);
+        if (FileExists(szPath))
+            return true;
+    }
+    return false;
+}
+
 tagITEXINFO* CreateTexture(DWORD dwFormat, int iWidth, int iHeight, DWORD dwUsage, const char* szName)
 {
     tagITEXINFO* t = TextureList.NewTail();
