@@ -130,8 +130,24 @@ static void NoteSearched(const char* szFolder, const char* szName)
     StrFormat(szSearched + n, sizeof(szSearched) - n, "%s%s%s/", n ? ", " : "", szFolder, szName);
 }
 
+// True when the search has already tried the folder (the current folder is
+// often the program's own or one above it).
+static bool Tried(const char* szFolder, const char* szName)
+{
+    char place[4096];
+    if (!StrFormat(place, sizeof(place), "%s%s/", szFolder, szName))
+        return false;
+    const size_t n = strlen(place);
+    for (const char* p = szSearched; (p = strstr(p, place)) != nullptr; ++p)
+        if ((p == szSearched || p[-1] == ' ') && (p[n] == 0 || p[n] == ','))
+            return true;
+    return false;
+}
+
 static bool TryFolder(const char* szFolder, const char* szName)
 {
+    if (Tried(szFolder, szName))
+        return false;
     NoteSearched(szFolder, szName);
     if (!HoldsData(szFolder, szName) || chdir(szFolder) != 0)
         return false;

@@ -67,6 +67,21 @@ TEST(DataFolder, EachPlaceIsTriedInTurnAndTheFirstHolderIsEntered)
     }
 }
 
+TEST(DataFolder, AFolderReachedTwiceIsTriedAndNamedOnce)
+{
+    // Started in its own folder, with the checkout above it: both reached again.
+    TempDir tmp;
+    ASSERT_TRUE(tmp.MakeDir("src/bin"));
+    ScopedCurrentDir cwd(tmp.File("src/bin"));
+    EXPECT_FALSE(EnterDataFolderFrom(tmp.File("src/bin/").c_str(), tmp.File("src").c_str(), "Tree"));
+    const std::string looked = GetDataSearch();
+    for (const std::string& place : {tmp.File("src/bin/Tree/"), tmp.File("src/Tree/")}) {
+        const size_t first = looked.find(place);
+        EXPECT_NE(first, std::string::npos) << place;
+        EXPECT_EQ(looked.find(place, first + 1), std::string::npos) << place << " twice in " << looked;
+    }
+}
+
 TEST(DataFolder, AProgramWithoutATreeSaysWhereItLookedBeforeItStops)
 {
     // The built program under another name looks for a tree of that name,
