@@ -11,9 +11,9 @@ dir="$top/build/Fuzz"
 CC=clang CXX=clang++ cmake -S "$top" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DKEVA_FUZZ=ON -DKEVA_TESTS=OFF -DKEVA_BENCHMARKS=OFF >/dev/null
 if ! cmake --build "$dir" -j "$(nproc)" --target fuzz_jpeg fuzz_png fuzz_jpega \
-  fuzz_m3s fuzz_m2s fuzz_m5s fuzz_msh mesh_seeds fuzz_ccd ccd_seeds >"$dir/build.log" 2>&1; then
+  fuzz_m3s fuzz_m2s fuzz_m5s fuzz_msh mesh_seeds fuzz_ccd ccd_seeds fuzz_sequence >"$dir/build.log" 2>&1; then
   tail -n 40 "$dir/build.log"
-  echo "fuzz: 0 passed, 8 failed"
+  echo "fuzz: 0 passed, 9 failed"
   exit 1
 fi
 
@@ -59,7 +59,7 @@ run jpega "$pairs"
 meshes="$dir/seeds-mesh"
 rm -rf "$meshes"
 "$dir/tests/MeshWriter/mesh_seeds" "$meshes"
-for format in m3s m2s m5s msh; do
+for format in m3s m2s m5s msh sequence; do
   run "$format" "$meshes/$format"
 done
 
