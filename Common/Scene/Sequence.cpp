@@ -354,7 +354,8 @@ void CSequence::EvaluateCameraTrack(tagSEQTRACK* pTrack, float t)
     tagLLNODE* k = pTrack->pKeys->pFirst;
     while (k && KeyTime(k) < t)
         k = k->pNext;
-    if (!k || (k == pTrack->pKeys->pFirst && t < KeyTime(k)))
+    // Before the first key (or a time that compares with nothing, NaN) nothing changes.
+    if (!k || (!k->pPrev && KeyTime(k) != t))
         return;
     const tagCAMERAKEY* K = CameraKey(k);
     if (K->fTime == t) {

@@ -154,8 +154,9 @@ TEST(CollisionKit, RaysFindTheClosestFacingTriangleAsBruteForce)
             if (expected) {
                 ++hits;
                 EXPECT_NEAR(f.Distance, bd, 1e-3f * std::max(1.0f, bd));
-                if (std::fabs(f.Distance - bd) > 1e-3f)
+                if (std::fabs(f.Distance - bd) > 1e-3f) {
                     EXPECT_EQ(f.Triangle, bt);
+                }
             }
         }
         EXPECT_GT(hits, 10) << "the rays should mostly meet something";
@@ -300,8 +301,9 @@ TEST(CollisionCachePath, ReplacesTheLastExtensionAndStaysInside)
         char out[260] = "untouched";
         bool ok = MakeCachePath(c.in, out, sizeof(out));
         EXPECT_EQ(ok, c.out != nullptr) << c.in;
-        if (ok && c.out)
+        if (ok && c.out) {
             EXPECT_STREQ(out, c.out) << c.in;
+        }
     }
     std::string longPath(300, 'a');
     char out[260];
@@ -454,8 +456,9 @@ TEST_F(CollisionSceneTest, DamagedCachesAreRebuiltAndRewritten)
         ASSERT_NE(m, nullptr) << c.name;
         EXPECT_EQ(TreeBuildCount(), builds + 1) << c.name << ": rebuilt";
         EXPECT_EQ(ReadLocal("data/a/grid.ccd"), FreshCache(m)) << c.name;
-        if (!c.bMoveVertex)
+        if (!c.bMoveVertex) {
             EXPECT_EQ(Probe(m), built) << c.name;
+        }
         EXPECT_NE(LogText().find("collision cache does not match"), std::string::npos) << c.name;
         FreeMshModel(m);
     }
@@ -490,8 +493,9 @@ TEST_F(CollisionSceneTest, CachesStayInTheLocalFolderOrAreNotWritten)
         for (auto& e : std::filesystem::recursive_directory_iterator(tmp.File("local")))
             files += e.is_regular_file();
         EXPECT_EQ(files, c.cache.empty() ? 0u : 1u) << c.path;
-        if (!c.cache.empty())
+        if (!c.cache.empty()) {
             EXPECT_TRUE(tmp.Exists("local/" + c.cache)) << c.path;
+        }
     }
     EXPECT_FALSE(tmp.Exists("x.ccd")) << "never beside the data tree";
     EXPECT_FALSE(tmp.Exists("root/x.ccd"));

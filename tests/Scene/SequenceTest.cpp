@@ -3,6 +3,7 @@
 // files and authoring.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -159,6 +160,8 @@ TEST_F(SequenceTest, KeysFarApartMoveOnlyTheLens)
     pCamera->vEye.x = 4;
     s.Play(-1);
     EXPECT_EQ(pCamera->vEye.x, 4) << "before the first key nothing changes";
+    s.Play(NAN);
+    EXPECT_EQ(pCamera->vEye.x, 4) << "nor at a time that is not a number";
 }
 
 TEST_F(SequenceTest, ObjectsInterpolateButKeepAnEarlierLargerAnimationTime)
