@@ -14,6 +14,7 @@
 
 #include "AabbTree.h"
 #include "Actor.h"
+#include "CameraSet.h"
 #include "Colliders.h"
 #include "CollisionManager.h"
 #include "Env.h"
@@ -638,4 +639,40 @@ TEST_F(CollisionSceneTest, TheManagerGoingFirstLeavesModelsSafeToFree)
     EXPECT_EQ(m->pNodes->pCollisionModel, nullptr);
     FreeMshModel(m);
     pCollisionManager = new CCollisionManager;
+}
+
+TEST_F(CollisionSceneTest, TheFollowCameraPullsInToAWallOfAScene)
+{
+    CCameraSet cameras;
+    pCameraSet = &cameras;
+    pCamera = &cameras.Cameras[0];
+    pCamera->iFollowMode = 7; // straight behind, level
+    pCamera->fFollowDistance = 4;
+    pCamera->fDistanceFactor = 1;
+    pCamera->fLookX = pCamera->fLookHeight = pCamera->fLookZ = 0;
+    for (float& s : cameras.fSprings)
+        s = 0;
+    // Facing +z the actor has the camera behind it at z = 2 - 4; the wall
+    // stands across at z = 0.
+    CActor target;
+    target.vPosition = {0.1f, 0.1f, 2, 1};
+    target.vRotation.y = 1.5707964f;
+    int pulled = 0;
+    for (bool flipped : {false, true}) {
+        WriteScene("data/a/wall.msh", meshwriter::Grid(4, flipped));
+        CActor wall("data/a/wall.msh");
+        ASSERT_NE(wall.pModel, nullptr);
+        wall.Update(0);
+        cameras.bFirstFollow = 0;
+        cameras.Follow(&target, 0, 0);
+        const float z = pCamera->vEye.z;
+        if (std::fabs(z) < 1e-3f)
+            ++pulled;
+        else
+            EXPECT_NEAR(z, -2, 1e-3f) << "seen from behind the wall is no wall";
+        EXPECT_NEAR(pCamera->vEye.x, 0.1f, 1e-3f);
+    }
+    EXPECT_EQ(pulled, 1) << "the eye moves in to the wall that faces it";
+    pCamera = nullptr;
+    pCameraSet = nullptr;
 }
