@@ -67,14 +67,7 @@ protected:
     void WriteTex(const std::string& rel, uint32_t colour = kWall) const
     {
         std::filesystem::create_directories(std::filesystem::path(tmp.File("root/" + rel)).parent_path());
-        CRawImage image;
-        image.dwWidth = image.dwHeight = 2;
-        image.dwBitsPerPixel = 32;
-        image.dwSize = 16;
-        image.pPixels = static_cast<BYTE*>(AllocMemory(16));
-        for (int i = 0; i < 4; ++i)
-            std::memcpy(image.pPixels + i * 4, &colour, 4);
-        EXPECT_TRUE(image.SavePng(tmp.File("root/" + rel).c_str()));
+        EXPECT_TRUE(WriteSolidPng(tmp.File("root/" + rel), colour));
     }
     int LitPixels() const
     {
