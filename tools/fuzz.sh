@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (AddressSanitizer + UBSan) and runs
 # each for a bounded time on its seed corpus: the committed JPEG test files
-# and sample PNGs, and the mesh loaders on files from the mesh fixture writer.
+# and sample PNGs, the mesh loaders on files from the mesh fixture writer, and
+# the collision cache.
 # Usage: tools/fuzz.sh [seconds per target, default 30]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -10,9 +11,9 @@ dir="$top/build/Fuzz"
 CC=clang CXX=clang++ cmake -S "$top" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DKEVA_FUZZ=ON -DKEVA_TESTS=OFF -DKEVA_BENCHMARKS=OFF >/dev/null
 if ! cmake --build "$dir" -j "$(nproc)" --target fuzz_jpeg fuzz_png fuzz_jpega \
-  fuzz_m3s fuzz_m2s fuzz_m5s fuzz_msh mesh_seeds >"$dir/build.log" 2>&1; then
+  fuzz_m3s fuzz_m2s fuzz_m5s fuzz_msh mesh_seeds fuzz_ccd ccd_seeds fuzz_sequence >"$dir/build.log" 2>&1; then
   tail -n 40 "$dir/build.log"
-  echo "fuzz: 0 passed, 7 failed"
+  echo "fuzz: 0 passed, 9 failed"
   exit 1
 fi
 
@@ -69,8 +70,15 @@ run jpega "$pairs"
 meshes="$dir/seeds-mesh"
 rm -rf "$meshes"
 "$dir/tests/MeshWriter/mesh_seeds" "$meshes"
-for format in m3s m2s m5s msh; do
+for format in m3s m2s m5s msh sequence; do
   run "$format" "$meshes/$format"
 done
+
+# The collision cache of the fuzz target's own fixed meshes.
+ccds="$dir/seeds-ccd"
+rm -rf "$ccds"
+mkdir -p "$ccds"
+"$dir/fuzz/ccd_seeds" "$ccds/valid"
+run ccd "$ccds"
 echo "fuzz: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

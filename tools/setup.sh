@@ -21,6 +21,7 @@ packages=(
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
   xvfb xdotool xauth x11-utils xfonts-base
   libdw-dev lldb
+  libbullet-dev
 )
 
 missing=()

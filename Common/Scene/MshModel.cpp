@@ -22,9 +22,6 @@
 #include "Timer.h"
 #include "VertexBuffer.h"
 
-int iWaterTexture;
-DWORD dwWaterTick;
-
 namespace {
 
 constexpr uint64_t kGroupFileSize = 32;

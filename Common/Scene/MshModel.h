@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "MeshMaterial.h"
+#include "Sky.h"
 
 struct tagCDMESHINFO;
 
@@ -95,10 +96,6 @@ struct tagMSHMODEL : tagMESHMODEL {
     DWORD nStoredMaterials;
 };
 
-// The water animation of all models: the sky's texture slot and the game
-// clock tick of its last change.
-extern int iWaterTexture;
-extern DWORD dwWaterTick;
 
 // The pure parse and CPU set-up (materials merged, nodes initialised,
 // queues allocated); null on a damaged layout or when memory runs out.

@@ -226,6 +226,14 @@ void ShutdownEngine()
         ShutdownGame();
         OSEnv.bGameStarted = 0;
     }
+    // Their textures, buffers and collision registrations go while the
+    // renderer and the collision manager still exist.
+    if (pSequence)
+        pSequence->Unload();
+    if (pSky)
+        pSky->Unload();
+    if (pTerrain)
+        pTerrain->Unload();
     ShutdownRenderer();
 
     DeleteSingleton(pSceneIni);

@@ -405,6 +405,34 @@ Msh Scene(uint32_t dwStride)
     return d;
 }
 
+Msh Grid(int cells, bool bFlipped)
+{
+    Msh d;
+    d.Materials = {{0, "wall.png"}};
+    MshNode n;
+    n.szName = "grid";
+    n.vMin[0] = n.vMax[0] = 0;
+    const int side = cells + 1;
+    for (int r = 0; r < side; ++r)
+        for (int c = 0; c < side; ++c)
+            n.Vertices.push_back({0, r / (float)cells - 0.5f, c / (float)cells - 0.5f, 0xFFFFFFFF, c / (float)cells,
+                                  r / (float)cells});
+    for (int r = 0; r < cells; ++r)
+        for (int c = 0; c < cells; ++c) {
+            uint16_t a = (uint16_t)(r * side + c), b = (uint16_t)(a + 1), e = (uint16_t)(a + side),
+                     f = (uint16_t)(e + 1);
+            if (bFlipped)
+                n.Indices.insert(n.Indices.end(), {a, e, f, a, f, b});
+            else
+                n.Indices.insert(n.Indices.end(), {a, b, f, a, f, e});
+        }
+    d.Groups.push_back({0, (uint32_t)n.Indices.size() / 3, (uint32_t)n.Indices.size() / 3, 4, 0});
+    n.nGroups = 1;
+    d.CollisionIndices.assign(n.Indices.begin(), n.Indices.end());
+    d.Nodes.push_back(n);
+    return d;
+}
+
 M5s Strip()
 {
     M5s d;

@@ -131,6 +131,11 @@ M3s StripAndList();
 // 1, two frames, the second 0.5 up), node 2 water ("water.png", pass 2), with
 // collision indices; the given stride.
 Msh Scene(uint32_t dwStride);
+// One static node: a cells x cells grid of squares in the plane x = 0 over
+// y, z in [-0.5, 0.5] (the model's quarter turn stands it across the view),
+// single-sided "wall.png", wound so that it faces -z after the turn (flipped:
+// +z), collision indices as the draw's.
+Msh Grid(int cells, bool bFlipped = false);
 // A strip of two squares along x blended over two bones; one skinned sub-object.
 M5s Strip();
 

@@ -1,10 +1,11 @@
-// Writes the fuzz seeds of the mesh targets: <dir>/<format>/<name>, the stock
-// descriptions and a few variants (strides, turned axes, a cut file).
+// Writes the fuzz seeds of the mesh and sequence targets: <dir>/<format>/<name>,
+// the stock descriptions and a few variants (strides, turned axes, a cut file).
 #include <cstdio>
 #include <string>
 #include <sys/stat.h>
 
 #include "MeshWriter.h"
+#include "SequenceWriter.h"
 
 using namespace meshwriter;
 
@@ -19,6 +20,31 @@ bool Put(const std::string& dir, const char* szFormat, const char* szName, const
         return true;
     std::fprintf(stderr, "mesh_seeds: cannot write %s\n", path.c_str());
     return false;
+}
+
+// A camera track with close and far keys, an empty object and a sound object.
+Seq SeedSequence()
+{
+    Seq d;
+    d.fEnd = 12;
+    SeqTrack camera;
+    camera.CameraKeys = {{0, {}}, {0.8f, {}}, {10, {}}};
+    camera.CameraKeys[2].second.fFov = 2;
+    SeqTrack marker;
+    marker.iType = 1;
+    marker.szPath = "marker";
+    marker.Record.dwFlags = 0x200000;
+    marker.ObjectKeys.resize(3);
+    marker.ObjectKeys[1].fTime = 5;
+    marker.ObjectKeys[1].fAnimTime = 3;
+    marker.ObjectKeys[2].fTime = 5.5f;
+    SeqTrack sound = marker;
+    sound.szPath = "Data\\Sfx\\Wind.wav";
+    sound.Record.dwFlags = 0x100000;
+    for (SeqObjectKey& k : sound.ObjectKeys)
+        k.dwFlags = 0x100000;
+    d.Tracks = {camera, marker, sound};
+    return d;
 }
 
 } // namespace
@@ -45,5 +71,6 @@ int main(int argc, char** argv)
               Put(dir, "m2s", "turned", WriteM2s(turned)) && Put(dir, "m5s", "strip", WriteM5s(Strip())) &&
               Put(dir, "m5s", "rigid", WriteM5s(rigid)) && Put(dir, "msh", "scene24", WriteMsh(Scene(24))) &&
               Put(dir, "msh", "scene32", WriteMsh(Scene(32))) && Put(dir, "msh", "play-once", WriteMsh(once));
+    ok = ok && Put(dir, "sequence", "camera-and-objects", WriteSequence(SeedSequence()));
     return ok ? 0 : 1;
 }

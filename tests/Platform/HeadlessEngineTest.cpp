@@ -9,20 +9,27 @@
 #include <string>
 #include <vector>
 
+#include "Actor.h"
 #include "DebugMenu.h"
 #include "GameFlow.h"
 #include "IntroVideo.h"
 #include "LeakScope.h"
 #include "LifecycleFixture.h"
+#include "IniFile.h"
+#include "MeshWriter.h"
 #include "MessageBox.h"
 #include "ParticleManager.h"
 #include "RawImage.h"
 #include "RenderState.h"
 #include "SdlBackend.h"
+#include "Sequence.h"
+#include "SequenceWriter.h"
 #include "ShaderPrograms.h"
+#include "Sky.h"
 #include "SoundManager.h"
 #include "StringUtil.h"
 #include "TableView.h"
+#include "Terrain.h"
 #include "TextLines.h"
 #include "Timer.h"
 #include "VirtualScreen.h"
@@ -191,6 +198,64 @@ TEST_F(HeadlessEngine, RunsFramesTakesAScreenshotPausesAndShutsDownInOrder)
         for (const char* bad : {"rror", "ailed", "Critical", "Could NOT", "NOT "})
             EXPECT_EQ(line.find(bad), std::string::npos) << line;
     }
+}
+
+// Content the game itself never loads: a sky, a terrain and a playing
+// sequence whose actor is an ".msh" scene with collision. Shut-down releases
+// it all while the renderer and the collision manager still stand.
+TEST_F(HeadlessEngine, ShutsDownCleanWithSkyTerrainAndAPlayingSequence)
+{
+    Start();
+    const std::string local = OSEnv.szLocalDir;
+    auto put = [&](const std::string& rel, const meshwriter::Bytes& b) {
+        std::filesystem::create_directories(std::filesystem::path(local + rel).parent_path());
+        ASSERT_TRUE(meshwriter::WriteFile(local + rel, b));
+    };
+    put("data/sky/msh/dome.m3s", meshwriter::WriteM3s(meshwriter::Cube()));
+    put("data/a/scene.msh", meshwriter::WriteMsh(meshwriter::Grid(4)));
+    CRawImage height;
+    ASSERT_TRUE(height.Create(33, 33, 32));
+    for (DWORD i = 0; i < height.dwSize; i += 4)
+        height.pPixels[i] = (BYTE)i, height.pPixels[i + 1] = (BYTE)(i >> 8), height.pPixels[i + 3] = 255;
+    std::filesystem::create_directories(local + "data/land");
+    ASSERT_TRUE(height.SavePng((local + "data/land/height.png").c_str()));
+    meshwriter::Seq cut;
+    cut.fEnd = 100;
+    meshwriter::SeqTrack camera;
+    camera.CameraKeys = {{0, {}}, {50, {}}};
+    meshwriter::SeqTrack object;
+    object.iType = 1;
+    object.szPath = "data/a/scene.msh";
+    object.ObjectKeys.resize(2);
+    object.ObjectKeys[1].fTime = 50;
+    object.ObjectKeys[1].vPosition[0] = 3;
+    cut.Tracks = {camera, object};
+    put("data/cut.seq", meshwriter::WriteSequence(cut));
+
+    const std::string settings = "[Globals]\nSky=dome.m3s\nSpace=dome.m3s\nSun=1\n";
+    ASSERT_TRUE(pSceneIni->Parse(settings.c_str(), (DWORD)settings.size()));
+    ASSERT_EQ(pSky->Load(), 1);
+    ASSERT_NE(pSky->pSkyActor, nullptr);
+    ASSERT_NE(pSky->pSkyActor->pModel, nullptr);
+    const char* none[8] = {};
+    ASSERT_EQ(pTerrain->Load("data/land/height.png", nullptr, none, 100, 10, 16, 16), 1);
+    ASSERT_EQ(pSequence->Load("data/cut.seq"), 1);
+    pSequence->Play(0);
+    ASSERT_TRUE(std::filesystem::exists(local + "data/a/scene.ccd")) << "the actor's mesh was registered";
+    for (int i = 0; i < 5; ++i) {
+        pSequence->Update();
+        ASSERT_TRUE(Pass());
+    }
+    EXPECT_TRUE(pSequence->bPlaying);
+    EXPECT_GT(ActorList.nCount, 0);
+
+    DispatchShellMessage({WM_CLOSE, 0, 0});
+    EXPECT_FALSE(app.RenderScene());
+    app.ReleaseView();
+    EXPECT_EQ(ActorList.nCount, 0) << "every actor went with its owner";
+    EXPECT_EQ(pSky, nullptr);
+    EXPECT_EQ(pTerrain, nullptr);
+    EXPECT_EQ(pSequence, nullptr);
 }
 
 // A box opened by the game's update is answered by clicks posted as window

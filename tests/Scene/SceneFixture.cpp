@@ -64,6 +64,11 @@ std::string SceneTest::WriteMesh(const std::string& name, const meshwriter::Byte
 
 void SceneTest::WriteTexture(const std::string& name, uint32_t dwColor) const
 {
+    EXPECT_TRUE(WriteSolidPng(tmp.File("data/m/Tex/" + name), dwColor));
+}
+
+bool WriteSolidPng(const std::string& path, uint32_t dwColor)
+{
     CRawImage image;
     image.dwWidth = image.dwHeight = 2;
     image.dwBitsPerPixel = 32;
@@ -71,7 +76,7 @@ void SceneTest::WriteTexture(const std::string& name, uint32_t dwColor) const
     image.pPixels = static_cast<BYTE*>(AllocMemory(16));
     for (int i = 0; i < 4; ++i)
         std::memcpy(image.pPixels + i * 4, &dwColor, 4);
-    EXPECT_TRUE(image.SavePng(tmp.File("data/m/Tex/" + name).c_str()));
+    return image.SavePng(path.c_str());
 }
 
 void SceneTest::Clear() const

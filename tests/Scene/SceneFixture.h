@@ -20,6 +20,9 @@ protected:
     uint32_t Centre() const { return gl->ReadPixel(kWidth / 2, kHeight / 2); }
 };
 
+// A 2 x 2 PNG of one colour (0xAABBGGRR) at a full path.
+bool WriteSolidPng(const std::string& path, uint32_t dwColor);
+
 // Colours of the stock textures.
 constexpr uint32_t kWall = 0xFF0000FFu;  // red
 constexpr uint32_t kGold = 0xFF00FFFFu;  // yellow
