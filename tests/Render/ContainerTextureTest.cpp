@@ -31,17 +31,6 @@ constexpr DWORD DXT1 = 0x83F1, DXT3 = 0x83F2, DXT5 = 0x83F3;
 constexpr DWORD ETC1 = 0x8D64;
 constexpr GLenum TEXTURE_MAX_LEVEL = 0x813D;
 
-std::string TextureFixtureDir()
-{
-    const char* src = getenv("KEVA_SOURCE_DIR");
-    return std::string(src ? src : ".") + "/tests/Render/Data/texture/";
-}
-
-std::string TextureFixture(const std::string& name)
-{
-    return ReadWholeFile(TextureFixtureDir() + name);
-}
-
 int Parse(int (*parse)(const BYTE*, size_t, tagTEXCONTAINER&), const std::string& bytes, tagTEXCONTAINER& c)
 {
     // A block of exactly the file's size, so that the sanitizers see any read past it.
@@ -653,4 +642,122 @@ TEST(TextureParsers, EveryPrefixStaysInsideTheBlock)
                     EXPECT_LE(c.Levels[face][l].offset + c.Levels[face][l].size, n);
         }
     }
+}
+
+// ---- the cache's choice of file ----------------------------------------------------------
+
+TEST_F(ContainerTextureTest, TheCacheFindsTheFormatTheGpuTakes)
+{
+    DxtChain dxt = MakeDxtChain(8, 8, 4, squish::kDxt1, false);
+    Put("X.dds", MakeDds({8, 8, 4, 0x4, "DXT1"}, dxt.data));
+    Put("X.etc", MakeKtx({4, 4, ETC1, 0, 0, 1, 1}, {Etc1SolidBlock(0, 15, 0)}));
+    Put("X.png", MakePng({2, 2, 2, 8, false, std::string(12, (char)200), {}}));
+    Put("OnlyDds.dds", MakeDds({8, 8, 4, 0x4, "DXT1"}, dxt.data));
+    struct Case {
+        const char* what;
+        const char* name;
+        DWORD caps;
+        DWORD ddsOff;
+        DWORD source;
+        DWORD format;
+    } cases[] = {
+        {"Mesa's caps: DDS compressed", "X", RCAPS_DXT_ALL | RCAPS_ETC, 0, TEXSRC_DDS, DXT1},
+        {"no DXT group: ETC", "X", RCAPS_DXT1_RGB | RCAPS_DXT1_RGBA | RCAPS_ETC, 1, TEXSRC_ETC, ETC1},
+        {"no ETC either: PNG", "X", RCAPS_DXT1_RGB | RCAPS_DXT1_RGBA, 1, TEXSRC_PNG, GL_RGB},
+        {"only a DDS: decoded", "OnlyDds", 0, 1, TEXSRC_DDS, GL_RGBA},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RenderState.dwCaps = c.caps;
+        bDdsOff = c.ddsOff;
+        tagITEXINFO* t = LoadTexture(files.Path(c.name).c_str(), 0);
+        ASSERT_NE(nullptr, t);
+        EXPECT_EQ(c.source, t->dwSourceFormat);
+        EXPECT_EQ(c.format, t->dwFormat);
+        t->nRefCount = 1;
+        ReleaseTexture(t);
+    }
+}
+
+// LoadTexture hands a failed loader's record to the next format: a broken
+// cube-map DDS must not make the PNG after it a cube map.
+TEST_F(ContainerTextureTest, ABrokenFileBeforeAGoodOneLeavesNoTrace)
+{
+    Put("Y.dds", MakeDds({4, 4, 1, 0x41, "", 32, 0xFF, 0x200}, std::string(64 * 6 - 1, 0)));
+    Put("Y.png", MakePng({4, 4, 2, 8, false, std::string(48, (char)90), {}}));
+    Put("Z.dds", MakeDds({8, 4, 1, 0x41, "", 32, 0xFF, 0x200}, std::string(128 * 6, 0))); // GL refuses it
+    Put("Z.png", MakePng({4, 4, 2, 8, false, std::string(48, (char)90), {}}));
+    for (const char* name : {"Y", "Z"}) {
+        SCOPED_TRACE(name);
+        tagITEXINFO* t = LoadTexture(files.Path(name).c_str(), 0);
+        ASSERT_NE(nullptr, t);
+        EXPECT_EQ((DWORD)TEXSRC_PNG, t->dwSourceFormat);
+        EXPECT_EQ(0, t->bCube);
+        EXPECT_EQ((DWORD)GL_RGB, t->dwFormat);
+        EXPECT_EQ(4, t->iWidth);
+        BindTexture(0, t);
+        GLint bound = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+        EXPECT_EQ((GLint)t->dwGLName, bound);
+    }
+    // Formats Mesa lacks give nothing at all.
+    RenderState.dwCaps = RCAPS_PVRTC | RCAPS_AMDTC;
+    Put("P.pvr", MakePvr({8, 8, 0, 25, true, 4}, std::string(32, 0)));
+    Put("P.atc", MakeKtx({4, 4, 0x8C92, 0, 0, 1, 1}, {std::string(8, 0)}));
+    int before = GetTextureCount();
+    EXPECT_EQ(nullptr, LoadTexture(files.Path("P").c_str(), 0));
+    EXPECT_EQ(before, GetTextureCount());
+}
+
+TEST_F(ContainerTextureTest, WrongAndUnsupportedFilesAreLoggedByName)
+{
+    std::string logPath = files.Path("Load.log.txt");
+    CLog* saved = pLog;
+    CLog* log = new CLog(logPath.c_str(), 4);
+    std::string notDds = Put("Text.dds", std::string(200, 'a'));
+    std::string badDds = Put("Odd.dds", MakeDds({4, 4, 1, 0x41, "", 24, 0}, std::string(48, 0)));
+    std::string badKtx = Put("Odd.etc", MakeKtx({4, 4, ETC1, 0, 0, 2, 1}, {std::string(8, 0)}));
+    std::string badPvr = Put("Odd.pvr", MakePvr({4, 4, 0, 99}, std::string(64, 0)));
+    std::string shortDds = Put("Short.dds", Cut(MakeDds({4, 4, 1, 0x4, "DXT1"}, std::string(8, 0)), 130));
+    EXPECT_EQ(0u, LoadDdsTexture(notDds.c_str(), nullptr));
+    EXPECT_EQ(0u, LoadDdsTexture(badDds.c_str(), nullptr));
+    EXPECT_EQ(0u, LoadKtxTexture(badKtx.c_str(), nullptr));
+    EXPECT_EQ(0u, LoadPvrTexture(badPvr.c_str(), nullptr));
+    EXPECT_EQ(0u, LoadDdsTexture(shortDds.c_str(), nullptr));
+    EXPECT_EQ(0u, LoadDdsTexture(files.Path("Missing.dds").c_str(), nullptr));
+    delete log;
+    pLog = saved;
+    std::string text = ReadWholeFile(logPath);
+    for (const std::string& line : {notDds + ": NOT a DDS file!", badDds + ": Unsupported texture type!",
+                                    badKtx + ": Unsupported texture type!", badPvr + ": Unsupported texture type!"})
+        EXPECT_NE(std::string::npos, text.find(line)) << line << "\n" << text;
+    EXPECT_EQ(std::string::npos, text.find("Short.dds")) << "a short file is refused silently";
+    EXPECT_EQ(std::string::npos, text.find("Missing")) << "a missing file is silent";
+}
+
+TEST(PadToPowerOfTwo, PadsWithZerosAndGivesTheUsedPart)
+{
+    std::vector<BYTE> px(3 * 5 * 4, 7);
+    int w = 3, h = 5;
+    float u = 0, v = 0;
+    BYTE* block = PadToPowerOfTwo(px.data(), w, h, u, v);
+    ASSERT_NE(nullptr, block);
+    EXPECT_EQ(4, w);
+    EXPECT_EQ(8, h);
+    EXPECT_FLOAT_EQ(0.75f, u);
+    EXPECT_FLOAT_EQ(0.625f, v);
+    EXPECT_EQ(7, block[(2 * 4 + 2) * 4]); // inside
+    EXPECT_EQ(0, block[(2 * 4 + 3) * 4]); // the new column
+    EXPECT_EQ(0, block[(6 * 4 + 0) * 4]); // a new row
+    FreeMemory(block);
+    w = 4;
+    h = 2;
+    block = PadToPowerOfTwo(px.data(), w, h, u, v);
+    ASSERT_NE(nullptr, block);
+    EXPECT_EQ(4, w);
+    EXPECT_FLOAT_EQ(1.0f, u);
+    EXPECT_EQ(0, memcmp(block, px.data(), 4 * 2 * 4));
+    FreeMemory(block);
+    w = 0;
+    EXPECT_EQ(nullptr, PadToPowerOfTwo(px.data(), w, h, u, v));
 }

@@ -4,7 +4,21 @@
 #include <gtest/gtest.h>
 #include <squish.h>
 
+#include <cstdlib>
+
 #include "GlContext.h"
+#include "TempDir.h"
+
+std::string TextureFixtureDir()
+{
+    const char* src = getenv("KEVA_SOURCE_DIR");
+    return std::string(src ? src : ".") + "/tests/Render/Data/texture/";
+}
+
+std::string TextureFixture(const std::string& name)
+{
+    return ReadWholeFile(TextureFixtureDir() + name);
+}
 
 void PutLE32(std::string& s, DWORD v)
 {

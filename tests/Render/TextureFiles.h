@@ -63,5 +63,10 @@ std::vector<DWORD> ReadTextureLevel(GlContext& gl, unsigned int dwTexture, int i
                                     bool bOwnFilters = false);
 // The cube map's texel in a direction (nearest filtering).
 DWORD SampleCubeMap(GlContext& gl, unsigned int dwTexture, float x, float y, float z);
+// The folder of the committed texture test files (Data/texture, made by
+// Data/make-texture-fixtures.sh), with a trailing '/', and a file's bytes.
+std::string TextureFixtureDir();
+std::string TextureFixture(const std::string& name);
+
 // RGBA bytes as 0xAABBGGRR texels; 3-byte pixels get alpha 255.
 std::vector<DWORD> PackTexels(const BYTE* p, size_t nPixels, int nComponents);
