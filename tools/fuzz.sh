@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (AddressSanitizer + UBSan) and runs
-# each for a bounded time on its seed corpus: the committed JPEG test files
-# and sample PNGs. Usage: tools/fuzz.sh [seconds per target, default 30]
+# each for a bounded time on its seed corpus: the committed JPEG and texture
+# test files, sample PNGs and the demo textures.
+# Usage: tools/fuzz.sh [seconds per target, default 30]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-30}
 dir="$top/build/Fuzz"
 CC=clang CXX=clang++ cmake -S "$top" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DKEVA_FUZZ=ON -DKEVA_TESTS=OFF -DKEVA_BENCHMARKS=OFF >/dev/null
-if ! cmake --build "$dir" -j "$(nproc)" --target fuzz_jpeg fuzz_png >"$dir/build.log" 2>&1; then
+targets=(jpeg png webp dds pvr ktx)
+if ! cmake --build "$dir" -j "$(nproc)" --target "${targets[@]/#/fuzz_}" >"$dir/build.log" 2>&1; then
   tail -n 40 "$dir/build.log"
-  echo "fuzz: 0 passed, 2 failed"
+  echo "fuzz: 0 passed, ${#targets[@]} failed"
   exit 1
 fi
 
@@ -35,5 +37,10 @@ run() {
 }
 run jpeg "$top/tests/Render/Data/jpeg"
 run png "$top/fuzz/corpus/png" "$top/TBKN/Droid/assets/Data/Res/Tex"
+textures=("$top/tests/Render/Data/texture" "$top/TBKN/Droid/assets/Data/Res/Tex")
+run webp "${textures[@]}"
+run dds "$top/fuzz/corpus/dds" "${textures[@]}"
+run pvr "$top/fuzz/corpus/pvr" "${textures[@]}"
+run ktx "${textures[@]}"
 echo "fuzz: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]
