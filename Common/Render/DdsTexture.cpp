@@ -90,12 +90,9 @@ int ParseDdsFile(const BYTE* p, size_t size, tagTEXCONTAINER& c)
         return TEXPARSE_NOT_FORMAT;
     if (!ChooseFormat(p, c))
         return TEXPARSE_UNSUPPORTED;
-    c.dwHeight = ReadLE32(p + 12);
-    c.dwWidth = ReadLE32(p + 16);
-    if (!c.dwWidth || !c.dwHeight || c.dwWidth > TEXTURE_MAX_SIDE || c.dwHeight > TEXTURE_MAX_SIDE)
+    if (!SetTextureSides(c, ReadLE32(p + 16), ReadLE32(p + 12)))
         return TEXPARSE_DAMAGED;
-    const DWORD mips = ReadLE32(p + 28);
-    c.nLevels = mips == 0 ? 1 : (mips > TEXTURE_MAX_LEVELS ? TEXTURE_MAX_LEVELS : (int)mips);
+    c.nLevels = UsedLevels(ReadLE32(p + 28));
     c.nFaces = ReadLE32(p + 112) & DDSCAPS2_CUBEMAP ? 6 : 1;
     c.fUVScaleX = c.fUVScaleY = 1.0f;
     return RecordTextureLevels(c, p, size, DDS_HEADER_SIZE, DdsLevelBytes) ? TEXPARSE_OK : TEXPARSE_DAMAGED;

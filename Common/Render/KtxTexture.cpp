@@ -40,13 +40,10 @@ int ParseKtxFile(const BYTE* p, size_t size, tagTEXCONTAINER& c)
     if (!c.dwFileFormat || depth > 1 || arrays || (faces != 1 && faces != 6))
         return TEXPARSE_UNSUPPORTED;
     c.nFaces = (int)faces;
-    c.dwWidth = ReadLE32(p + 36);
-    c.dwHeight = ReadLE32(p + 40);
-    if (!c.dwWidth || !c.dwHeight || c.dwWidth > TEXTURE_MAX_SIDE || c.dwHeight > TEXTURE_MAX_SIDE)
+    if (!SetTextureSides(c, ReadLE32(p + 36), ReadLE32(p + 40)))
         return TEXPARSE_DAMAGED;
     // A count of 0 means one image, as KTX writers mean it.
-    const DWORD mips = ReadLE32(p + 56);
-    c.nLevels = mips == 0 ? 1 : (mips > TEXTURE_MAX_LEVELS ? TEXTURE_MAX_LEVELS : (int)mips);
+    c.nLevels = UsedLevels(ReadLE32(p + 56));
     c.fUVScaleX = c.fUVScaleY = 1.0f;
     const unsigned long long dataOffset = KTX_HEADER_SIZE + (unsigned long long)ReadLE32(p + 60);
     if (dataOffset > size)

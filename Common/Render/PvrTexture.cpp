@@ -78,13 +78,10 @@ int ParsePvrFile(const BYTE* p, size_t size, tagTEXCONTAINER& c)
     if (surfaces != 1 && surfaces != 6)
         return TEXPARSE_UNSUPPORTED;
     c.nFaces = (int)surfaces;
-    c.dwHeight = ReadLE32(p + 4);
-    c.dwWidth = ReadLE32(p + 8);
-    if (!c.dwWidth || !c.dwHeight || c.dwWidth > TEXTURE_MAX_SIDE || c.dwHeight > TEXTURE_MAX_SIDE)
+    if (!SetTextureSides(c, ReadLE32(p + 8), ReadLE32(p + 4)))
         return TEXPARSE_DAMAGED;
     // In 64 bits: a count of 0xFFFFFFFF plus one is no level at all in 32.
-    const unsigned long long levels = (unsigned long long)ReadLE32(p + 12) + 1;
-    c.nLevels = levels > TEXTURE_MAX_LEVELS ? TEXTURE_MAX_LEVELS : (int)levels;
+    c.nLevels = UsedLevels((unsigned long long)ReadLE32(p + 12) + 1);
     c.dwBitsPerPixel = ReadLE32(p + 24);
     // The red and green mask fields hold the picture's size inside the texture.
     const DWORD usedWidth = ReadLE32(p + 28), usedHeight = ReadLE32(p + 32);

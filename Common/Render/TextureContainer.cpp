@@ -101,6 +101,18 @@ void SetFilters(const tagTEXCONTAINER& c, int iSkip, GLenum target)
 }
 } // namespace
 
+bool SetTextureSides(tagTEXCONTAINER& c, DWORD dwWidth, DWORD dwHeight)
+{
+    c.dwWidth = dwWidth;
+    c.dwHeight = dwHeight;
+    return dwWidth && dwHeight && dwWidth <= TEXTURE_MAX_SIDE && dwHeight <= TEXTURE_MAX_SIDE;
+}
+
+int UsedLevels(unsigned long long qwCount)
+{
+    return qwCount == 0 ? 1 : (qwCount > TEXTURE_MAX_LEVELS ? TEXTURE_MAX_LEVELS : (int)qwCount);
+}
+
 bool RecordTextureLevels(tagTEXCONTAINER& c, const BYTE* pData, size_t size, size_t offset, PFNLEVELBYTES pfnBytes)
 {
     for (int f = 0; f < c.nFaces; ++f) {

@@ -60,6 +60,12 @@ inline DWORD LevelSide(DWORD dwSide, int iLevel)
     return s ? s : 1;
 }
 
+// Sets the sides of level 0; false for a side of 0 or above TEXTURE_MAX_SIDE.
+bool SetTextureSides(tagTEXCONTAINER& c, DWORD dwWidth, DWORD dwHeight);
+// A file's level count as used: 0 counts as one image, and at most
+// TEXTURE_MAX_LEVELS are read.
+int UsedLevels(unsigned long long qwCount);
+
 // Records nFaces x nLevels images from offset on, face by face, each face's
 // levels from the largest down. An image's size is what pfnBytes gives for
 // the sides of its level (0 refuses the file) or, without pfnBytes, the

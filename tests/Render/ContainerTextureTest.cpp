@@ -95,10 +95,7 @@ protected:
     void TearDown() override
     {
         bDdsOff = savedDdsOff;
-        while (tagITEXINFO* t = TextureList.pFirst) {
-            t->nRefCount = 1;
-            ReleaseTexture(t);
-        }
+        ReleaseAllTextures();
         RenderTest::TearDown();
     }
 

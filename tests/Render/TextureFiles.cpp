@@ -113,9 +113,8 @@ std::string MakeKtx(const KtxSpec& spec, const std::vector<std::string>& images)
 {
     std::string s = "\xABKTX 11\xBB\r\n\x1A\n";
     for (DWORD v : {0x04030201u, 0u, 1u, 0u, spec.internalFormat, (DWORD)GL_RGB, (DWORD)spec.w, (DWORD)spec.h,
-                    spec.depth, spec.arrays, spec.faces, spec.mipCount, (DWORD)spec.keyValues.size()})
+                    spec.depth, spec.arrays, spec.faces, spec.mipCount, 0u})
         PutLE32(s, v);
-    s += spec.keyValues;
     for (const std::string& image : images) {
         PutLE32(s, (DWORD)image.size());
         s += image;

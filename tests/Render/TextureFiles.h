@@ -50,9 +50,8 @@ struct KtxSpec {
     DWORD internalFormat = 0x8D64;
     DWORD depth = 0, arrays = 0, faces = 1;
     DWORD mipCount = 1;
-    std::string keyValues;
 };
-// The 64-byte header, the key/value bytes, then each image with its size word.
+// The 64-byte header (no key/value data), then each image after its size word.
 std::string MakeKtx(const KtxSpec& spec, const std::vector<std::string>& images);
 
 // GL level iLevel (of w x h) drawn at its size into the context's lower-left

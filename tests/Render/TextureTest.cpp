@@ -43,10 +43,7 @@ protected:
     {
         memcpy(TextureFormats, savedFormats, sizeof(savedFormats));
         bJpegAlphaCompanion = savedCompanion;
-        while (tagITEXINFO* t = TextureList.pFirst) {
-            t->nRefCount = 1;
-            ReleaseTexture(t);
-        }
+        ReleaseAllTextures();
         OSEnv.bAnisotropy = 0;
         RenderTest::TearDown();
     }

@@ -23,10 +23,7 @@ protected:
     }
     void TearDown() override
     {
-        while (tagITEXINFO* t = TextureList.pFirst) {
-            t->nRefCount = 1;
-            ReleaseTexture(t);
-        }
+        ReleaseAllTextures();
         RenderTest::TearDown();
     }
     std::string Put(const std::string& name, const std::string& bytes)
