@@ -106,30 +106,63 @@ void BM_KevaDecoder(benchmark::State& state)
 }
 BENCHMARK(BM_KevaDecoder)->Unit(benchmark::kMillisecond);
 
+// libjpeg-turbo's decode of the file into rgb (kWidth x kHeight x 3).
+void DecodeWithTurbo(const std::vector<unsigned char>& file, std::vector<unsigned char>& rgb)
+{
+    jpeg_decompress_struct d;
+    jpeg_error_mgr err;
+    d.err = jpeg_std_error(&err);
+    jpeg_create_decompress(&d);
+    jpeg_mem_src(&d, file.data(), file.size());
+    jpeg_read_header(&d, TRUE);
+    d.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&d);
+    while (d.output_scanline < d.output_height) {
+        JSAMPROW row = &rgb[(size_t)d.output_scanline * kWidth * 3];
+        jpeg_read_scanlines(&d, &row, 1);
+    }
+    jpeg_finish_decompress(&d);
+    jpeg_destroy_decompress(&d);
+}
+
 void BM_LibjpegTurbo(benchmark::State& state)
 {
     const std::vector<unsigned char>& file = Photo();
     std::vector<unsigned char> rgb((size_t)kWidth * kHeight * 3);
     for (auto _ : state) {
-        jpeg_decompress_struct d;
-        jpeg_error_mgr err;
-        d.err = jpeg_std_error(&err);
-        jpeg_create_decompress(&d);
-        jpeg_mem_src(&d, file.data(), file.size());
-        jpeg_read_header(&d, TRUE);
-        d.out_color_space = JCS_RGB;
-        jpeg_start_decompress(&d);
-        while (d.output_scanline < d.output_height) {
-            JSAMPROW row = &rgb[(size_t)d.output_scanline * kWidth * 3];
-            jpeg_read_scanlines(&d, &row, 1);
-        }
-        jpeg_finish_decompress(&d);
-        jpeg_destroy_decompress(&d);
+        DecodeWithTurbo(file, rgb);
         benchmark::DoNotOptimize(rgb.data());
     }
     state.SetBytesProcessed((int64_t)state.iterations() * kWidth * kHeight * 3);
 }
 BENCHMARK(BM_LibjpegTurbo)->Unit(benchmark::kMillisecond);
+
+// A decoder that stops early or decodes wrongly must not look fast: both
+// outputs are compared once, within the tolerance the decoder's tests allow
+// against djpeg for 4:2:0 (largest difference 10, mean 0.7).
+bool DecodersAgree()
+{
+    const std::vector<unsigned char>& file = Photo();
+    std::vector<unsigned char> turbo((size_t)kWidth * kHeight * 3);
+    DecodeWithTurbo(file, turbo);
+    bool ok = DecodeJpeg(file.data(), file.size()) == JPEG_OK && GetJpegWidth() == kWidth &&
+              GetJpegHeight() == kHeight && IsJpegColor() && GetJpegImageSize() == turbo.size();
+    int maxDiff = 0;
+    double sum = 0;
+    if (ok) {
+        const BYTE* keva = GetJpegImage();
+        for (size_t i = 0; i < turbo.size(); ++i) {
+            int diff = std::abs((int)keva[i] - (int)turbo[i]);
+            maxDiff = diff > maxDiff ? diff : maxDiff;
+            sum += diff;
+        }
+    }
+    ResetJpegDecoder();
+    double mean = ok ? sum / (double)turbo.size() : 0;
+    printf("outputs compared: %s, largest difference %d, mean %.3f\n", ok ? "same size" : "KEVA decode failed",
+           maxDiff, mean);
+    return ok && maxDiff <= 10 && mean <= 0.7;
+}
 
 // The console report plus the ratio of the two decoders' times.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -157,6 +190,10 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     printf("%dx%d photo-like JPEG of %zu bytes, libjpeg-turbo %s\n", kWidth, kHeight, Photo().size(),
            simd ? "with SIMD" : "scalar");
+    if (!DecodersAgree()) {
+        fprintf(stderr, "the decoders disagree: no timing\n");
+        return 1;
+    }
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

@@ -9,7 +9,7 @@ seconds=${1:-30}
 dir="$top/build/Fuzz"
 CC=clang CXX=clang++ cmake -S "$top" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DKEVA_FUZZ=ON -DKEVA_TESTS=OFF -DKEVA_BENCHMARKS=OFF >/dev/null
-targets=(jpeg png webp dds pvr ktx)
+targets=(jpeg png jpega webp dds pvr ktx)
 if ! cmake --build "$dir" -j "$(nproc)" --target "${targets[@]/#/fuzz_}" >"$dir/build.log" 2>&1; then
   tail -n 40 "$dir/build.log"
   echo "fuzz: 0 passed, ${#targets[@]} failed"
@@ -42,5 +42,21 @@ run webp "${textures[@]}"
 run dds "$top/fuzz/corpus/dds" "${textures[@]}"
 run pvr "$top/fuzz/corpus/pvr" "${textures[@]}"
 run ktx "${textures[@]}"
+
+# Seeds for the colour + alpha pair: the colour file's length in two bytes
+# (little-endian), the colour JPEG, then its grey companion.
+pairs="$dir/seeds-jpega"
+rm -rf "$pairs"
+mkdir -p "$pairs"
+pair() {
+  local colour="$top/tests/Render/Data/jpeg/$1" alpha="$top/tests/Render/Data/jpeg/$2"
+  local n
+  n=$(stat -c %s "$colour")
+  { printf "\\x$(printf %02x $((n & 255)))\\x$(printf %02x $((n >> 8)))"; cat "$colour" "$alpha"; } >"$pairs/$3"
+}
+pair color100x60.jpg grey100x60.jpg same-size
+pair odd15x9.jpg grey1x1.jpg other-size
+pair color100x60.jpg color100x60.jpg colour-companion
+run jpega "$pairs"
 echo "fuzz: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -3,15 +3,19 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <string>
 
 #include "Env.h"
 #include "Log.h"
 #include "MathLib.h"
 #include "Memory.h"
 #include "StringUtil.h"
+#include "Window.h"
 
 namespace fs = std::filesystem;
 
@@ -568,24 +572,65 @@ bool CXFile::Copy(const char* szSource, const char* szTarget)
     return bOk;
 }
 
+namespace {
+const char kTempMark[] = ".~tmp";
+
+// Removes what killed saves of this target left: "<name>.~tmp" of older
+// builds and "<name>.~tmp.<process>.<n>" of processes no longer running.
+void RemoveStaleTemps(const char* szTarget)
+{
+    std::error_code ec;
+    std::filesystem::path target(szTarget);
+    std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+    const std::string prefix = target.filename().string() + kTempMark;
+    const DWORD self = GetProcessNumber();
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        bool stale = name.size() == prefix.size();
+        if (!stale && name[prefix.size()] == '.') {
+            char* rest = nullptr;
+            unsigned long process = strtoul(name.c_str() + prefix.size() + 1, &rest, 10);
+            stale = rest && *rest == '.' && process != self && !IsProcessRunning((DWORD)process);
+        }
+        if (stale)
+            std::filesystem::remove(it->path(), ec);
+    }
+}
+} // namespace
+
 bool CXFile::WriteWholeFile(const char* szPath, const void* pBuffer, DWORD dwLength)
 {
+    // Each write has its own temporary name: concurrent saves of one path,
+    // from threads or processes, end as one whole file or the other.
+    static std::atomic<DWORD> s_dwWrites{0};
     char path[XF_MAX_PATH];
     char target[XF_MAX_PATH];
-    char temp[XF_MAX_PATH + 8];
+    char temp[XF_MAX_PATH + 32];
     bool bOk = (pBuffer || !dwLength) && NormalisePath(path, szPath) && path[0] &&
                ResolvePathCase(path, target, sizeof(target)) != PATH_TOO_LONG &&
-               StrFormat(temp, sizeof(temp), "%s.~tmp", target);
+               StrFormat(temp, sizeof(temp), "%s%s.%u.%u", target, kTempMark, (unsigned)GetProcessNumber(),
+                         (unsigned)++s_dwWrites);
     if (bOk) {
         FILE* f = fopen(temp, "wb");
         bOk = f != nullptr;
         if (f) {
             bOk = !dwLength || fwrite(pBuffer, 1, dwLength, f) == dwLength;
+            // On the disk before it replaces the old file, which a power cut
+            // could otherwise leave empty.
+            bOk = bOk && SyncFileToDisk(f);
             bOk = fclose(f) == 0 && bOk;
             // Until the rename the old file stays as it was.
             bOk = bOk && std::rename(temp, target) == 0;
-            if (!bOk)
+            if (!bOk) {
                 std::remove(temp);
+            } else {
+                std::string folder(target);
+                size_t slash = folder.rfind('/');
+                SyncFolderToDisk(slash == std::string::npos ? "." : folder.substr(0, slash + 1).c_str());
+                RemoveStaleTemps(target);
+            }
             FlushPathCache();
         }
     }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "Cipher.h"
 #include "Env.h"
@@ -11,7 +12,7 @@
 #include "StringUtil.h"
 
 namespace {
-// Shared by every table for parsing, formatting and the character tables.
+// Shared by every table for the character tables.
 char szLineBuf[4096];
 
 inline const char* LineText(const tagLLNODE* pLine) { return (const char*)pLine->pData; }
@@ -101,9 +102,16 @@ void CIniFile::Clear()
 
 tagLLNODE* CIniFile::AddLine(tagLLNODE* pBefore, const char* szText)
 {
-    char* pCopy = DuplicateString(szText);
+    return AddLine(pBefore, szText, strlen(szText));
+}
+
+tagLLNODE* CIniFile::AddLine(tagLLNODE* pBefore, const char* pText, size_t nLength)
+{
+    char* pCopy = (char*)AllocMemory(nLength + 1);
     if (!pCopy)
         return nullptr;
+    memcpy(pCopy, pText, nLength);
+    pCopy[nLength] = 0;
     tagLLNODE* pLine = Lines.InsertBefore(pBefore, pCopy);
     if (!pLine) {
         FreeMemory(pCopy);
@@ -143,15 +151,16 @@ int CIniFile::Parse(const char* pText, DWORD dwLength)
         bBOM = 1;
     }
     while (p < pEnd) {
-        size_t n = 0;
-        for (; p < pEnd && *p != '\r' && *p != '\n'; ++p) {
-            if (n + 1 < sizeof(szLineBuf))
-                szLineBuf[n++] = (char)*p;
-        }
-        szLineBuf[n] = 0; // a zero byte inside the line ends its text here too
+        // Lines stay whole, however long: a save writes back what was read.
+        const BYTE* pLine = p;
+        while (p < pEnd && *p != '\r' && *p != '\n')
+            ++p;
+        // A zero byte inside the line ends its text there.
+        const void* pZero = memchr(pLine, 0, (size_t)(p - pLine));
+        size_t n = (size_t)((pZero ? (const BYTE*)pZero : p) - pLine);
         while (p < pEnd && (*p == '\r' || *p == '\n'))
             ++p;
-        if (!AddLine(nullptr, szLineBuf))
+        if (!AddLine(nullptr, (const char*)pLine, n))
             return 0;
     }
     return 1;
@@ -161,10 +170,9 @@ tagLLNODE* CIniFile::FindSection(const char* szSection)
 {
     if (!szSection)
         return nullptr;
-    StrFormat(szLineBuf, sizeof(szLineBuf), "[%s]", szSection);
-    size_t n = strlen(szLineBuf);
-    auto matches = [n](const tagLLNODE* pSection) {
-        return StrNICmp(LineText((const tagLLNODE*)pSection->pData), szLineBuf, n) == 0;
+    const std::string wanted = std::string("[") + szSection + "]";
+    auto matches = [&wanted](const tagLLNODE* pSection) {
+        return StrNICmp(LineText((const tagLLNODE*)pSection->pData), wanted.c_str(), wanted.size()) == 0;
     };
     // Tables are mostly read section by section: try the last hit and the one after it first.
     if (pCursor) {
@@ -321,21 +329,20 @@ int CIniFile::StoreKey(const char* szSection, const char* szKey, const char* szV
     tagLLNODE* pSection = FindSection(szSection);
     tagLLNODE* pKey = FindKey(pSection, szKey);
     if (!pSection) {
-        StrFormat(szLineBuf, sizeof(szLineBuf), "[%s]", szSection);
-        if (!(pSection = AddLine(nullptr, szLineBuf)))
+        if (!(pSection = AddLine(nullptr, (std::string("[") + szSection + "]").c_str())))
             return 0;
         bAtEnd = true;
     }
-    StrFormat(szLineBuf, sizeof(szLineBuf), "%s=%s", szKey, szValue);
+    const std::string line = std::string(szKey) + "=" + szValue;
     if (pKey) {
-        char* pCopy = DuplicateString(szLineBuf);
+        char* pCopy = DuplicateString(line.c_str());
         if (!pCopy)
             return 0;
         FreeMemory(pKey->pData);
         pKey->pData = pCopy;
         return 1;
     }
-    return AddLine(bAtEnd ? nullptr : pSection->pNext, szLineBuf) ? 1 : 0;
+    return AddLine(bAtEnd ? nullptr : pSection->pNext, line.c_str()) ? 1 : 0;
 }
 
 int CIniFile::SetString(const char* szSection, const char* szKey, const char* szValue)

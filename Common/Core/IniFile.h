@@ -6,8 +6,8 @@
 // found). Section and key names compare without regard to ASCII case; a '|'
 // in a value reads as a line break.
 //
-// All tables share one 4096-byte line buffer: main thread only. Lines and
-// formatted key lines longer than 4095 characters are cut.
+// All tables share one 4096-byte buffer for the character tables: main
+// thread only. Lines of any length are kept whole.
 #include "LinkList.h"
 #include "Types.h"
 
@@ -92,6 +92,7 @@ private:
     const char* FindValue(const char* szSection, const char* szKey);
     tagLLNODE* SectionLine(tagLLNODE* pSection, int iIndex) const;
     tagLLNODE* AddLine(tagLLNODE* pBefore, const char* szText);
+    tagLLNODE* AddLine(tagLLNODE* pBefore, const char* pText, size_t nLength);
     void FreeLine(tagLLNODE* pLine);
     int StoreKey(const char* szSection, const char* szKey, const char* szValue, bool bAtEnd);
     int LoadPairs(const char* szSection, const char* szKey, char*& pPairs, int& nPairs);

@@ -51,9 +51,7 @@ void FreeMemory(void* block)
 
 void* AllocZeroedMemory(size_t size)
 {
-    {
-        AllocGuard guard;
-    }
+    AllocGuard guard;
     void* block = malloc(size ? size : 1);
     if (block)
         memset(block, 0, size);
@@ -64,9 +62,7 @@ char* DuplicateString(const char* text)
 {
     if (!text)
         return nullptr;
-    {
-        AllocGuard guard;
-    }
+    AllocGuard guard;
     size_t len = strlen(text) + 1;
     char* copy = (char*)malloc(len);
     if (copy)

@@ -16,9 +16,9 @@
 namespace {
 // One conversion from szFrom to szTo over nInBytes of input into an output of
 // nOutBytes, of which the last nTermBytes stay zero for the terminator.
-// Returns the bytes written.
+// Returns the bytes written; *pNoRoom tells whether the output ran out.
 int Convert(const char* szTo, const char* szFrom, const void* pIn, size_t nInBytes, void* pOut, int nOutBytes,
-            int nTermBytes)
+            int nTermBytes, bool* pNoRoom = nullptr)
 {
     if (!pOut || nOutBytes < nTermBytes)
         return 0;
@@ -38,8 +38,11 @@ int Convert(const char* szTo, const char* szFrom, const void* pIn, size_t nInByt
         size_t before = inLeft;
         if (iconv(cd, &in, &inLeft, &out, &outLeft) != (size_t)-1)
             break;
-        if (errno != EILSEQ || inLeft == before)
+        if (errno != EILSEQ || inLeft == before) {
+            if (pNoRoom && errno == E2BIG)
+                *pNoRoom = true;
             break;
+        }
     }
     iconv_close(cd);
     return (int)(room - outLeft);
@@ -94,11 +97,19 @@ int CodePageToUtf8(const char* szText, char* pOut, int nOutBytes)
     if (!szText || !pOut)
         return 0;
     const char* szFrom = CurrentCodePage();
-    // A single-byte character can take three bytes of UTF-8 (cp1252 0x80-0x9F).
     size_t len = strlen(szText);
-    if (nOutBytes < 0 || (size_t)nOutBytes < 3 * len + 1)
+    if (nOutBytes < 0 || (size_t)nOutBytes < 2 * len + 1)
         return 0;
-    return Convert("utf-8", szFrom, szText, len, pOut, nOutBytes, 1);
+    // A single-byte character can still take three bytes of UTF-8 (cp1252
+    // 0x80-0x9F): convert aside, so a text that does not fit fails whole and
+    // the output stays as it was.
+    std::string converted((size_t)nOutBytes, '\0');
+    bool noRoom = false;
+    int n = Convert("utf-8", szFrom, szText, len, converted.data(), nOutBytes, 1, &noRoom);
+    if (noRoom)
+        return 0;
+    memcpy(pOut, converted.data(), (size_t)nOutBytes);
+    return n;
 }
 
 int Utf8ToCodePage(const char* szText, char* pOut, int nOutBytes)

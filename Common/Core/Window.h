@@ -1,6 +1,8 @@
 #pragma once
 // The window layer as the rest of the engine sees it: message kinds and key
 // codes of the neutral message record, and the services the host provides.
+#include <cstdio>
+
 #include "Env.h"
 
 // Message kinds of tagOSMSG (Windows values, so w and l read as there).
@@ -118,5 +120,12 @@ typedef DWORD (*PFNTHREADPROC)(void* pArg);
 void* StartThread(PFNTHREADPROC pfnProc, void* pArg);
 void SleepMs(DWORD dwMilliseconds);
 void PlatformMenuHook();
+// Files: a save reaches the disk before it replaces the old file, and its
+// temporary name carries the process number, so that leftovers of a killed
+// save can be told from another process's save in progress.
+bool SyncFileToDisk(FILE* pStream);
+void SyncFolderToDisk(const char* szFolder);
+DWORD GetProcessNumber();
+bool IsProcessRunning(DWORD dwProcess);
 // Queues a message for the main thread's window procedure (any thread).
 bool PostAppMessage(DWORD dwMessage, QWORD wParam, int64_t lParam);

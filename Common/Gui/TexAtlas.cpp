@@ -18,7 +18,7 @@ tagATLASNODE* Node(const tagTEXATLAS* atlas, DWORD i)
 
 bool ValidShape(DWORD w, DWORD h, DWORD depth)
 {
-    return (depth == 1 || depth == 3) && w >= 3 && h >= 3 && w <= MAX_ATLAS_SIDE && h <= MAX_ATLAS_SIDE;
+    return (depth == 1 || depth == 3 || depth == 4) && w >= 3 && h >= 3 && w <= MAX_ATLAS_SIDE && h <= MAX_ATLAS_SIDE;
 }
 
 bool ResetNodes(CGrowArray* nodes, DWORD dwWidth)

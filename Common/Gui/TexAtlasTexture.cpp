@@ -9,7 +9,7 @@ void UploadTexAtlas(tagTEXATLAS* atlas)
 {
     if (!atlas || !atlas->pData)
         return;
-    GLenum format = atlas->dwDepth == 3 ? GL_RGB : GL_ALPHA;
+    GLenum format = atlas->dwDepth == 4 ? GL_RGBA : atlas->dwDepth == 3 ? GL_RGB : GL_ALPHA;
     if (!atlas->pTexture) {
         atlas->pTexture = CreateTexture(format, (int)atlas->dwWidth, (int)atlas->dwHeight, 0, nullptr);
         if (!atlas->pTexture)

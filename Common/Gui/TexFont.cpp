@@ -109,7 +109,9 @@ tagTEXGLYPH* MakeWhiteCell(tagTEXFONT* font)
     tagATLASREGION r = GetAtlasRegion(atlas, 5, 5);
     if (r.x < 0)
         return nullptr;
-    const BYTE white[4 * 3] = {255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
+    // One row of four texels at the deepest atlas (RGBA), repeated by stride 0.
+    BYTE white[4 * 4];
+    memset(white, 255, sizeof(white));
     SetAtlasRegion(atlas, r.x, r.y, 4, 4, white, 0);
     tagTEXGLYPH* glyph = NewGlyph();
     if (!glyph)

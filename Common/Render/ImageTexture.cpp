@@ -9,11 +9,10 @@
 #include "Texture.h"
 
 namespace {
-// The stored side and whether it still repeats.
+// The stored side of an image that is not a power of two on both sides: each
+// side is rounded, even one that is already a power of two (4 becomes 8).
 DWORD StoredSide(DWORD side, DWORD step, bool bNonPow2)
 {
-    if (IsPowerOfTwo(side))
-        return side;
     return bNonPow2 ? (side + step - 1) / step * step : NextPowerOfTwo(side);
 }
 } // namespace

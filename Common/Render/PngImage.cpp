@@ -177,6 +177,14 @@ bool CRawImage::LoadPng(const char* szPath)
         if (r.png) {
             r.info = png_create_info_struct(r.png);
             r.endInfo = png_create_info_struct(r.png);
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+            // Mutated chunks fail their checksums: let them through so the
+            // fuzzer reaches the row conversions.
+            png_set_crc_action(r.png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
+#ifdef PNG_IGNORE_ADLER32
+            png_set_option(r.png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+#endif
+#endif
         }
         if (r.info && r.endInfo && ReadPngRows(&r))
             ConvertRows(r, *this);

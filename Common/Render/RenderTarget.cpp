@@ -32,6 +32,23 @@ void BindFramebuffer(const tagITEXINFO* pTarget)
     glBindFramebuffer(GL_FRAMEBUFFER, pTarget ? pTarget->dwFramebuffer : RenderState.dwDefaultFramebuffer);
 }
 
+// A destroyed target leaves the stack: the slots above it move down, so the
+// pops that go with the remaining pushes still find their targets on top.
+void RemoveFromStack(tagITEXINFO* pTexture)
+{
+    int kept = 0;
+    for (int i = 1; i <= RTStack.iRTStackPtr; ++i)
+        if (RTStack.Slots[i] != pTexture)
+            RTStack.Slots[++kept] = RTStack.Slots[i];
+    if (kept == RTStack.iRTStackPtr)
+        return;
+    for (int i = kept + 1; i < RT_STACK_SLOTS; ++i)
+        RTStack.Slots[i] = nullptr;
+    RTStack.iRTStackPtr = kept;
+    RTStack.pCurrent = RTStack.Slots[kept];
+    BindFramebuffer(RTStack.pCurrent);
+}
+
 // A target leaves the list and every engine pointer when its record goes, so
 // nothing binds a deleted framebuffer.
 void ForgetRenderTarget(tagITEXINFO* pTexture)
@@ -39,12 +56,10 @@ void ForgetRenderTarget(tagITEXINFO* pTexture)
     tagLLNODE* node = RenderTargetList.Find(pTexture);
     if (node)
         RenderTargetList.Remove(node);
-    for (tagITEXINFO** p : {&pMainTarget, &pBloomTarget, &pThirdTarget, &pFrameCopy, &pDepthCopy, &RTStack.pCurrent})
+    for (tagITEXINFO** p : {&pMainTarget, &pBloomTarget, &pThirdTarget, &pFrameCopy, &pDepthCopy})
         if (*p == pTexture)
             *p = nullptr;
-    for (tagITEXINFO*& slot : RTStack.Slots)
-        if (slot == pTexture)
-            slot = nullptr;
+    RemoveFromStack(pTexture);
 }
 
 // A renderbuffer of the target's size; the default one is bound again after.
@@ -178,6 +193,9 @@ void PopRenderTarget(tagITEXINFO* pTarget)
     if (RTStack.iRTStackPtr <= 0) {
         if (pLog)
             pLog->Print(LOG_MESSAGE, "iRTStackPtr < 0");
+        RTStack.iRTStackPtr = 0;
+        RTStack.pCurrent = nullptr;
+        BindFramebuffer(nullptr);
         return;
     }
     if (RTStack.Slots[RTStack.iRTStackPtr] != pTarget)
@@ -244,11 +262,22 @@ void ResizeMainTarget()
 {
     if (!pMainTarget)
         return; // the next frame makes it at the new size
-    bool bound = RTStack.pCurrent == pMainTarget;
+    // Where the old target sat on the stack, the new one takes its place, so
+    // the frame's pop still finds it (destroying it closes the gap first).
+    int slot = 0;
+    for (int i = 1; i <= RTStack.iRTStackPtr; ++i)
+        if (RTStack.Slots[i] == pMainTarget)
+            slot = i;
     DestroyTarget(pMainTarget);
     GetMainTarget();
-    if (bound && pMainTarget)
-        BindFramebuffer(pMainTarget);
+    if (!slot || !pMainTarget)
+        return;
+    for (int i = RTStack.iRTStackPtr; i >= slot; --i)
+        RTStack.Slots[i + 1] = RTStack.Slots[i];
+    RTStack.Slots[slot] = pMainTarget;
+    ++RTStack.iRTStackPtr;
+    RTStack.pCurrent = RTStack.Slots[RTStack.iRTStackPtr];
+    BindFramebuffer(RTStack.pCurrent);
 }
 
 void AttachDepthTexture(tagITEXINFO* pTexture)

@@ -28,8 +28,9 @@ int DestroyRenderTarget(tagITEXINFO* pTarget);
 
 // False (nothing changes) for null or a full stack.
 bool PushRenderTarget(tagITEXINFO* pTarget);
-// Pops the top when it is this target and binds the one below. An empty
-// stack, or another target on top (its push was refused), changes nothing.
+// Pops the top when it is this target and binds the one below. Another target
+// on top (its push was refused) changes nothing; an empty stack logs and falls
+// back to the window.
 void PopRenderTarget(tagITEXINFO* pTarget);
 void ResolveRenderTarget(tagITEXINFO* pTarget);
 tagITEXINFO* GetCurrentRenderTarget();
@@ -42,7 +43,7 @@ tagITEXINFO* GetMainTarget();
 // multisample count changed.
 tagITEXINFO* GetBloomTarget();
 // After an output resize: a main target that exists is made again at the new
-// size (and stays bound when it was).
+// size, in its stack slot when it was pushed.
 void ResizeMainTarget();
 
 // While a target is pushed: the texture (null: none) as its depth attachment.

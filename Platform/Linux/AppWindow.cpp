@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "App.h"
+#include "CrashHandler.h"
 #include "GameHooks.h"
 #include "HostPaths.h"
 #include "Log.h"
@@ -425,25 +426,46 @@ void OpenUrl(const char* szUrl)
         pBackend->OpenUrl(szUrl);
 }
 
-bool SendMail(const char* szAddress, const char* szSubject, const char* szBody)
+// Appends szText percent-encoded as a mailto URL wants it (RFC 6068): only
+// unreserved characters stay, plus those in szKeep. Escapes are never cut.
+// False when the text did not fit.
+static bool AppendMailtoPart(char* url, size_t cap, size_t* pLen, const char* szText, const char* szKeep)
 {
-    char url[4096];
-    if (!StrFormat(url, sizeof(url), "mailto:%s?subject=%s&body=", szAddress ? szAddress : "",
-                   szSubject ? szSubject : ""))
-        return false;
-    size_t n = strlen(url);
-    for (const char* p = szBody ? szBody : ""; *p; ++p) {
-        const char* piece = *p == '\r' ? "%0D" : *p == '\n' ? "%0A" : nullptr;
-        size_t len = piece ? 3 : 1;
-        if (n + len >= sizeof(url))
+    static const char kHex[] = "0123456789ABCDEF";
+    size_t n = *pLen;
+    bool whole = true;
+    for (const unsigned char* p = (const unsigned char*)(szText ? szText : ""); *p; ++p) {
+        bool plain = (*p >= 'A' && *p <= 'Z') || (*p >= 'a' && *p <= 'z') || (*p >= '0' && *p <= '9') ||
+                     strchr("-._~", *p) || strchr(szKeep, *p);
+        size_t len = plain ? 1 : 3;
+        if (n + len >= cap) {
+            whole = false;
             break;
-        if (piece)
-            memcpy(url + n, piece, 3);
-        else
-            url[n] = *p;
-        n += len;
+        }
+        if (plain) {
+            url[n++] = (char)*p;
+        } else {
+            url[n++] = '%';
+            url[n++] = kHex[*p >> 4];
+            url[n++] = kHex[*p & 15];
+        }
     }
     url[n] = 0;
+    *pLen = n;
+    return whole;
+}
+
+bool SendMail(const char* szAddress, const char* szSubject, const char* szBody)
+{
+    char url[4096] = "mailto:";
+    size_t n = strlen(url);
+    // The address and the subject must arrive whole; a long body is cut.
+    if (!AppendMailtoPart(url, sizeof(url), &n, szAddress, "@") ||
+        !AppendMailtoPart(url, sizeof(url), &n, "?subject=", "?=") ||
+        !AppendMailtoPart(url, sizeof(url), &n, szSubject, "") ||
+        !AppendMailtoPart(url, sizeof(url), &n, "&body=", "&="))
+        return false;
+    AppendMailtoPart(url, sizeof(url), &n, szBody, "");
     return pBackend && pBackend->OpenUrl(url);
 }
 
@@ -529,7 +551,9 @@ static void* ThreadTrampoline(void* p)
 {
     tagTHREADSTART start = *(tagTHREADSTART*)p;
     FreeMemory(p);
+    void* crashStack = NewThreadCrashStack();
     start.pfnProc(start.pArg);
+    DeleteThreadCrashStack(crashStack);
     return nullptr;
 }
 

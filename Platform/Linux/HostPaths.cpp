@@ -1,12 +1,42 @@
 #include "HostPaths.h"
 
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "MetaData.h"
 #include "StringUtil.h"
+#include "Window.h"
+
+bool SyncFileToDisk(FILE* pStream)
+{
+    return pStream && fflush(pStream) == 0 && fsync(fileno(pStream)) == 0;
+}
+
+void SyncFolderToDisk(const char* szFolder)
+{
+    // The rename itself is durable only once the folder's entry is on disk.
+    int fd = open(szFolder && *szFolder ? szFolder : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    fsync(fd);
+    close(fd);
+}
+
+DWORD GetProcessNumber()
+{
+    return (DWORD)getpid();
+}
+
+bool IsProcessRunning(DWORD dwProcess)
+{
+    // EPERM: it runs, under another user.
+    return dwProcess && (kill((pid_t)dwProcess, 0) == 0 || errno == EPERM);
+}
 
 const char* GetProgramDir()
 {

@@ -206,5 +206,6 @@ int CScriptBackend::ShowMessageBox(const char* szBoxTitle, const char* szText, i
 bool CScriptBackend::OpenUrl(const char* szUrl)
 {
     Record("url %s", szUrl);
+    StrCopy(szLastUrl, szUrl);
     return true;
 }

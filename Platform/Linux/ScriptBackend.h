@@ -28,6 +28,7 @@ public:
     int iColorBits = 0, iSwapInterval = 0;
     char szTitle[256] = "";
     char szLastBoxTitle[256] = "", szLastBoxText[1024] = "";
+    char szLastUrl[4096] = ""; // whole, where the record cuts long lines
     int iLastBoxKind = -1, iLastBoxButtons = -1;
     // Called when a box is shown, before it is answered (tests queue messages here).
     void (*pfnOnBox)() = nullptr;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -8,6 +9,7 @@
 
 #include "Env.h"
 #include "FileLayer.h"
+#include "HostFakes.h"
 #include "Log.h"
 #include "MathLib.h"
 #include "Memory.h"
@@ -21,6 +23,19 @@ namespace {
 // folder "local/", the data archive "Data.zip" and the package "Package.zip".
 class FileLayerTest : public ::testing::Test {
 protected:
+    // The sorted names in a folder of the tree that begin with szPrefix.
+    std::vector<std::string> NamesStartingWith(const char* szFolder, const std::string& prefix) const
+    {
+        std::vector<std::string> names;
+        for (auto& e : std::filesystem::directory_iterator(tmp.File(szFolder))) {
+            std::string name = e.path().filename().string();
+            if (name.compare(0, prefix.size(), prefix) == 0)
+                names.push_back(name);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
     void SetUp() override
     {
         ASSERT_FALSE(tmp.Path().empty());
@@ -302,7 +317,7 @@ TEST_F(FileLayerTest, FailedWritesReturnZeroAndLogAnError)
     }
     OSEnv.pfnOnScreenMessage = nullptr;
     EXPECT_TRUE(tmp.Exists("run/Taken"));
-    EXPECT_FALSE(tmp.Exists("run/Taken.~tmp"));
+    EXPECT_EQ(NamesStartingWith("run", "Taken."), std::vector<std::string>{});
     EXPECT_FALSE(tmp.Exists("run/Deep"));
     EXPECT_NE(tmp.Read("log.txt").find("Could NOT write Taken!"), std::string::npos);
 }
@@ -320,7 +335,31 @@ TEST_F(FileLayerTest, WholeFileWritesReplaceTheTarget)
     EXPECT_FALSE(tmp.Exists("run/cfg"));
     EXPECT_TRUE(pFile->WriteWholeFile("Cfg/Zero.bin", nullptr, 0));
     EXPECT_TRUE(tmp.Exists("run/Cfg/Zero.bin"));
-    EXPECT_FALSE(tmp.Exists("run/Cfg/Game.cfg.txt.~tmp"));
+    EXPECT_EQ(NamesStartingWith("run/Cfg", "Game.cfg.txt."), std::vector<std::string>{});
+    EXPECT_EQ(NamesStartingWith("run/Cfg", "Zero.bin."), std::vector<std::string>{});
+}
+
+// The file reaches the disk before the rename, the folder after it; a
+// successful save removes what killed saves of the same target left behind,
+// but not another running process's save in progress.
+TEST_F(FileLayerTest, WholeFileWritesSyncAndCleanUpAfterKilledSaves)
+{
+    Host.dwOtherRunning = 4343;
+    for (const char* name : {"Save.bin.~tmp", "Save.bin.~tmp.77.3", "Save.bin.~tmp.4343.1", "Save.bin.~tmpx",
+                             "Other.bin.~tmp.77.1", "Save.bin.~tmp.4242.9"})
+        ASSERT_TRUE(tmp.Write(std::string("run/Slot/") + name, "half"));
+    pFile = Make();
+    ASSERT_NE(pFile, nullptr);
+    Host.syncs.clear();
+    EXPECT_TRUE(pFile->WriteWholeFile("Slot/Save.bin", "whole", 5));
+    EXPECT_EQ(tmp.Read("run/Slot/Save.bin"), "whole");
+    EXPECT_EQ(Host.syncs, "file folder=Slot/ ");
+    // Left: a live process's, another target's, a name of another pattern,
+    // and one of this very process (a save of another thread).
+    EXPECT_EQ(NamesStartingWith("run/Slot", "Save.bin."),
+              (std::vector<std::string>{"Save.bin.~tmp.4242.9", "Save.bin.~tmp.4343.1", "Save.bin.~tmpx"}));
+    EXPECT_TRUE(tmp.Exists("run/Slot/Other.bin.~tmp.77.1"));
+    Host.dwOtherRunning = 0;
 }
 
 TEST_F(FileLayerTest, ReadSeekClampsToTheFile)

@@ -83,12 +83,18 @@ TEST_F(IniFileIo, SaveWritesCrLfLinesWithOneEmptyLineBetweenSections)
         {"\xEF\xBB\xBF[A]\nk=v\n", "[A]\r\nk=v\r\n"}, // no mark is written back
         {"\n\n[A]\nk\n[B]\n[C]", "\r\n\r\n[A]\r\nk\r\n\r\n[B]\r\n\r\n[C]\r\n"},
         {"free=1\n[x \n", "free=1\r\n[x \r\n"},
+        // Long lines go out as they came in.
+        {"[A]\nk=" + std::string(9000, 'v') + "\n", "[A]\r\nk=" + std::string(9000, 'v') + "\r\n"},
     };
     for (const Case& c : cases) {
         CIniFile ini;
         Parse(ini, c.text);
         ASSERT_EQ(ini.Save(Path("t.ini").c_str()), 1);
         EXPECT_EQ(tmp.Read("t.ini"), c.saved);
+        CIniFile again;
+        ASSERT_EQ(again.Load(Path("t.ini").c_str()), 1);
+        ASSERT_EQ(again.Save(Path("t.ini").c_str()), 1);
+        EXPECT_EQ(tmp.Read("t.ini"), c.saved) << "a second round changes nothing";
     }
     EXPECT_EQ(FileCount(), 1u);
 }

@@ -98,14 +98,15 @@ TEST(IniParse, SectionListHoldsOnlyBracketedLinesInOrder)
     EXPECT_EQ(SectionsOf(ini), (Lines{"[A]", "[]", "[C]"}));
 }
 
-TEST(IniParse, LongLinesAreCut)
+TEST(IniParse, LongLinesStayWhole)
 {
-    std::string text = "[S]\nk=" + std::string(5000, 'v') + "\nnext=1\n";
+    std::string value(5000, 'v');
+    std::string text = "[S]\nk=" + value + "\nnext=1\n";
     CIniFile ini;
     Parse(ini, text);
     Lines lines = LinesOf(ini);
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[1].size(), 4095u);
+    EXPECT_EQ(lines[1], "k=" + value);
     EXPECT_EQ(Get(ini, "S", "next"), "1");
 }
 
@@ -373,19 +374,20 @@ TEST(IniWrite, DeleteSectionStopsAtAnyBracketLine)
     EXPECT_EQ(LinesOf(ini), (Lines{"[x ", "b=2", "[S2]"}));
 }
 
-TEST(IniWrite, LongTextIsCut)
+TEST(IniWrite, LongTextStaysWhole)
 {
     std::string longName(5000, 'n');
     std::string longValue(5000, 'v');
     CIniFile ini;
     ini.SetString("S", "k", longValue.c_str());
     ini.SetString(longName.c_str(), "k", "1");
+    ini.SetString((longName + "x").c_str(), "k", "2"); // shares the first 5000 characters
     Lines lines = LinesOf(ini);
-    ASSERT_EQ(lines.size(), 4u);
-    EXPECT_EQ(lines[1].size(), 4095u);
-    EXPECT_EQ(lines[1].substr(0, 3), "k=v");
-    EXPECT_EQ(lines[2].size(), 4095u);
-    EXPECT_EQ(Get(ini, longName.c_str(), "k"), "<none>");
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[1], "k=" + longValue);
+    EXPECT_EQ(lines[2], "[" + longName + "]");
+    EXPECT_EQ(Get(ini, longName.c_str(), "k"), "1");
+    EXPECT_EQ(Get(ini, (longName + "x").c_str(), "k"), "2");
 }
 
 TEST(IniTables, CharacterPairs)

@@ -91,21 +91,43 @@ TEST_F(EncodingTest, CodePageRoundTrips)
     }
 }
 
-// cp1252 0x80-0x9F become three bytes of UTF-8: the output needs 3 x length + 1.
-TEST_F(EncodingTest, CodePageToUtf8NeedsThreeBytesPerCharacter)
+// The output must hold 2 x length + 1 bytes; a text that still does not fit
+// (cp1252 0x80-0x9F become three bytes of UTF-8) fails whole, never cut.
+TEST_F(EncodingTest, CodePageToUtf8OutputRoom)
 {
     Use("windows-1252");
-    const char szEllipses[] = "\x85\x85\x85\x85\x85\x85\x85\x85\x85\x85"; // 10 bytes
-    char out[40];
-    memset(out, 'x', sizeof(out));
-    EXPECT_EQ(CodePageToUtf8(szEllipses, out, 30), 0);
-    EXPECT_EQ(out[0], 'x') << "refused without touching the output";
-
-    EXPECT_EQ(CodePageToUtf8(szEllipses, out, 31), 30);
-    std::string expected;
+    std::string ellipses(10, '\x85'), threeBytes;
     for (int i = 0; i < 10; ++i)
-        expected += "\xE2\x80\xA6";
-    EXPECT_EQ(Bytes(out), expected);
+        threeBytes += "\xE2\x80\xA6";
+    struct {
+        const char* what;
+        std::string in;
+        int room;
+        int result;
+        std::string out; // empty: untouched
+    } cases[] = {
+        {"below the rule", "0123456789", 20, 0, ""},
+        {"at the rule", "0123456789", 21, 10, "0123456789"},
+        {"two-byte letters at the rule", std::string(10, '\xE9'), 21, 20, [] {
+             std::string s;
+             for (int i = 0; i < 10; ++i)
+                 s += "\xC3\xA9";
+             return s;
+         }()},
+        {"three-byte letters that do not fit", ellipses, 21, 0, ""},
+        {"three-byte letters one short", ellipses, 30, 0, ""},
+        {"three-byte letters that fit", ellipses, 31, 30, threeBytes},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        char out[40];
+        memset(out, 'x', sizeof(out));
+        EXPECT_EQ(CodePageToUtf8(c.in.c_str(), out, c.room), c.result);
+        if (c.out.empty())
+            EXPECT_EQ(std::string(out, sizeof(out)), std::string(sizeof(out), 'x')) << "the output is untouched";
+        else
+            EXPECT_EQ(Bytes(out), c.out);
+    }
 }
 
 TEST_F(EncodingTest, Utf8ToCodePageDropsWhatTheCodePageLacks)

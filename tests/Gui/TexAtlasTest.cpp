@@ -122,7 +122,7 @@ TEST(TexAtlasTest, ShapesAndDepths)
         DWORD w, h, depth;
         bool ok;
     } cases[] = {
-        {256, 256, 1, true}, {64, 32, 3, true}, {256, 256, 4, false}, {256, 256, 2, false},
+        {256, 256, 1, true}, {64, 32, 3, true}, {32, 16, 4, true}, {256, 256, 2, false},
         {256, 256, 0, false}, {2, 256, 1, false}, {256, 2, 1, false},  {3, 3, 1, true},
     };
     for (const auto& c : cases) {
@@ -255,7 +255,9 @@ TEST_F(TexAtlasFileTest, BrokenFilesLeaveTheAtlas)
     std::string good = tmp.Read("good.atlas");
 
     std::string badDepth = good;
-    badDepth[12] = 4;
+    badDepth[12] = 2;
+    std::string deeper = good; // four bytes a texel, but only one a texel follow
+    deeper[12] = 4;
     std::string badNode = good;
     badNode[40] = 40; // a node wider than the atlas
     struct {
@@ -264,7 +266,8 @@ TEST_F(TexAtlasFileTest, BrokenFilesLeaveTheAtlas)
     } cases[] = {
         {"truncated pixels", good.substr(0, good.size() - 1)},
         {"truncated record", good.substr(0, 20)},
-        {"depth 4", badDepth},
+        {"depth 2", badDepth},
+        {"depth 4 without its pixels", deeper},
         {"node past the edge", badNode},
         {"empty", ""},
     };

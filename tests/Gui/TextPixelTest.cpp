@@ -184,6 +184,24 @@ TEST_F(TextPixelTest, AtlasTextureIsAnAlphaTextureNamedAfterTheFont)
     EXPECT_FALSE(BoxOf(Pixels(), Lit).Empty());
 }
 
+// The atlas texture holds as many channels as the atlas has bytes a texel.
+TEST_F(TextPixelTest, TheAtlasDepthChoosesTheTextureFormat)
+{
+    struct {
+        DWORD depth;
+        GLenum format;
+    } cases[] = {{1, GL_ALPHA}, {3, GL_RGB}, {4, GL_RGBA}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.depth);
+        tagFONTINFO* font = LoadFont(kMini, 20 + (float)c.depth, 64, 64, c.depth, OUTLINE_NONE, 0, 0);
+        ASSERT_NE(font, nullptr);
+        ASSERT_NE(font->pAtlas->pTexture, nullptr);
+        EXPECT_EQ(font->pAtlas->pTexture->dwFormat, (DWORD)c.format);
+        EXPECT_EQ(font->dwAtlasDepth, c.depth);
+        EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+    }
+}
+
 TEST_F(TextPixelTest, InkLiesWithinTheMeasuredBox)
 {
     tagFONTINFO* font = Font(30);

@@ -36,8 +36,9 @@ long long NowMs()
     return (long long)ts.tv_sec * 1000 + ts.tv_nsec / 1000000;
 }
 
-// Runs "crash_probe MODE DIR" and collects its stderr; killed when it outlives the watchdog.
-tagPROBERUN RunProbe(const std::string& mode, const std::string& dir)
+// Runs "crash_probe MODE DIR" and collects its stderr; killed when it outlives
+// the watchdog. szEnv, when given, is set for the probe (to "1").
+tagPROBERUN RunProbe(const std::string& mode, const std::string& dir, const char* szEnv = nullptr)
 {
     tagPROBERUN run;
     int err[2];
@@ -46,6 +47,8 @@ tagPROBERUN RunProbe(const std::string& mode, const std::string& dir)
     pid_t pid = fork();
     if (pid == 0) {
         dup2(err[1], 2);
+        if (szEnv)
+            setenv(szEnv, "1", 1);
         execl(KEVA_CRASH_PROBE, KEVA_CRASH_PROBE, mode.c_str(), dir.c_str(), (char*)nullptr);
         _exit(127);
     }
@@ -169,6 +172,7 @@ const tagCRASHCASE kCases[] = {
     {"throw", SIGABRT, "Unhandled Microsoft C++ Exception", "CrashThrow()", false},
     {"overflow", SIGSEGV, "Access Violation", "CrashRecurse(int)", true},
     {"thread", SIGSEGV, "Access Violation", "CrashNullWrite()", true},
+    {"threadoverflow", SIGSEGV, "Access Violation", "CrashRecurse(int)", true},
 };
 
 class CrashReport : public ::testing::TestWithParam<tagCRASHCASE> {
@@ -276,7 +280,7 @@ TEST_P(CrashReport, DumpHoldsTheCrashingThreadItsStackAndTheModules)
     EXPECT_EQ(d.U32(t + 44), ctx);
     ASSERT_GT(stackSize, 0u);
     EXPECT_TRUE(d.Has(stackRva, stackSize));
-    if (std::strcmp(c.szMode, "overflow") == 0) {
+    if (std::strstr(c.szMode, "overflow")) {
         // The stack pointer ran just past the stack's end.
         EXPECT_LE(stackStart, rsp + 4096);
     } else {
@@ -395,6 +399,30 @@ TEST(CrashReportNested, AFaultDuringTheReportEndsTheProcess)
         EXPECT_EQ(WTERMSIG(run.iStatus), SIGSEGV) << mode;
         EXPECT_EQ(run.sErr.find("Sorry!"), std::string::npos) << mode;
         EXPECT_EQ(run.sErr.find("*** CRASH ***"), run.sErr.rfind("*** CRASH ***")) << mode;
+    }
+}
+// A symbol helper that is gone, or a stderr that nobody reads, makes the
+// report's writes fail; the report goes on (frames without names) and the
+// process still ends by the crash's own signal, not by SIGPIPE.
+TEST(CrashReportUnderStress, BrokenPipesDoNotEndTheReport)
+{
+    struct {
+        const char* szEnv;
+        bool bNames;
+    } cases[] = {{"KEVA_PROBE_HELPER_DIES", false}, {"KEVA_PROBE_CLOSE_STDERR", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.szEnv);
+        TempDir tmp;
+        tagPROBERUN run = RunProbe("null", tmp.Path(), c.szEnv);
+        ASSERT_FALSE(run.bTimedOut);
+        ASSERT_TRUE(WIFSIGNALED(run.iStatus)) << "status " << run.iStatus;
+        EXPECT_EQ(WTERMSIG(run.iStatus), SIGSEGV);
+        std::string log = tmp.Read("CRSH.log.txt");
+        EXPECT_NE(log.find("*** CRASH ***"), std::string::npos) << log;
+        EXPECT_NE(log.find("\r\n0x"), std::string::npos) << "the frames are there" << log;
+        EXPECT_EQ(log.find("CrashNullWrite()") != std::string::npos, c.bNames) << log;
+        EXPECT_NE(log.find("Mini-dump written to "), std::string::npos) << log;
+        EXPECT_EQ(tmp.Read("CRSH.dmp").substr(0, 4), "MDMP");
     }
 }
 } // namespace

@@ -278,14 +278,39 @@ TEST_F(Window, OnlyLinksAreOpened)
     }
 }
 
-TEST_F(Window, SendMailEscapesLineEnds)
+// Every field is encoded as a mailto URL needs it, so that no "&", "#", "%"
+// or "?" in them starts another field or ends the URL.
+TEST_F(Window, SendMailEncodesEachField)
 {
-    EXPECT_TRUE(SendMail("help@example.com", "Hi", "a\r\nb"));
-    EXPECT_TRUE(backend.Called("url mailto:help@example.com?subject=Hi&body=a%0D%0Ab"));
-    std::string body(5000, 'x');
+    struct {
+        const char* address;
+        const char* subject;
+        const char* body;
+        const char* url;
+    } cases[] = {
+        {"help@example.com", "Hi", "a\r\nb", "mailto:help@example.com?subject=Hi&body=a%0D%0Ab"},
+        {"help@example.com", "Level 3 & more", "50% done #2 &cc=x ?",
+         "mailto:help@example.com?subject=Level%203%20%26%20more&body=50%25%20done%20%232%20%26cc%3Dx%20%3F"},
+        {"a&b@example.com?cc=c", "\xC3\xA9t\xC3\xA9", "", "mailto:a%26b@example.com%3Fcc%3Dc?subject=%C3%A9t%C3%A9&body="},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        backend.ClearCalls();
+        EXPECT_TRUE(SendMail(c.address, c.subject, c.body));
+        EXPECT_TRUE(backend.Called((std::string("url ") + c.url).c_str())) << backend.Calls();
+    }
+
+    // A long body is cut on a whole escape; a subject that cannot fit fails.
+    std::string body(5000, '%');
     backend.ClearCalls();
     EXPECT_TRUE(SendMail("a@b", "s", body.c_str()));
-    EXPECT_NE(std::string(backend.Calls()).find("body=xxx"), std::string::npos);
+    std::string url = backend.szLastUrl;
+    ASSERT_EQ(url.rfind("mailto:a@b?subject=s&body=%25", 0), 0u) << url;
+    EXPECT_GT(url.size(), 4000u);
+    EXPECT_EQ(url.substr(url.size() - 3), "%25");
+    backend.ClearCalls();
+    EXPECT_FALSE(SendMail("a@b", std::string(5000, 's').c_str(), "x"));
+    EXPECT_FALSE(backend.Called("url mailto:a@b?subject=sss"));
 }
 
 TEST_F(Window, ChildProgramsRunFromTheProgramFolderWithoutAShell)

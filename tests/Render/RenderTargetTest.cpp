@@ -146,6 +146,55 @@ TEST_F(RenderTargetTest, SevenTargetsStackAndAnEighthIsRefused)
     EXPECT_EQ(BoundFramebuffer(), (GLint)RenderState.dwDefaultFramebuffer);
 }
 
+TEST_F(RenderTargetTest, ADestroyedTargetLeavesTheStack)
+{
+    tagITEXINFO* a = CreateRenderTarget(GL_RGB, 8, 8, 0, "a");
+    tagITEXINFO* b = CreateRenderTarget(GL_RGB, 8, 8, 0, "b");
+    ASSERT_TRUE(a && b);
+    ASSERT_TRUE(PushRenderTarget(a));
+    ASSERT_TRUE(PushRenderTarget(b));
+    DestroyRenderTarget(b);
+    EXPECT_EQ(RTStack.iRTStackPtr, 1);
+    EXPECT_EQ(GetCurrentRenderTarget(), a);
+    EXPECT_EQ(BoundFramebuffer(), (GLint)a->dwFramebuffer);
+    PopRenderTarget(a);
+    EXPECT_EQ(RTStack.iRTStackPtr, 0);
+    EXPECT_EQ(GetCurrentRenderTarget(), nullptr);
+    EXPECT_EQ(BoundFramebuffer(), (GLint)RenderState.dwDefaultFramebuffer);
+}
+
+TEST_F(RenderTargetTest, APopOnAnEmptyStackFallsBackToTheWindow)
+{
+    tagITEXINFO* t = CreateRenderTarget(GL_RGB, 8, 8, 0, "t");
+    ASSERT_NE(t, nullptr);
+    // Bound behind the stack's back: the pop still ends on the window.
+    glBindFramebuffer(GL_FRAMEBUFFER, t->dwFramebuffer);
+    PopRenderTarget(t);
+    EXPECT_EQ(RTStack.iRTStackPtr, 0);
+    EXPECT_EQ(GetCurrentRenderTarget(), nullptr);
+    EXPECT_EQ(BoundFramebuffer(), (GLint)RenderState.dwDefaultFramebuffer);
+}
+
+TEST_F(RenderTargetTest, AResizeInsideAFrameKeepsTheMainTargetOnTheStack)
+{
+    OSEnv.dwPlatform = 0x1;
+    ResizeOutput(32, 32);
+    // More resizes than the stack has slots: none may be lost.
+    for (int i = 0; i < 9; ++i) {
+        DWORD side = (i % 2) ? 32 : 16;
+        BeginFrame(FRAME_NO_CLEAR);
+        ResizeOutput(side, side);
+        tagITEXINFO* main = GetCurrentRenderTarget();
+        ASSERT_NE(main, nullptr) << i;
+        EXPECT_EQ(main->iWidth, (int)side) << i;
+        EXPECT_EQ(BoundFramebuffer(), (GLint)main->dwFramebuffer) << i;
+        Fill(0, 1, 0);
+        PresentFrame();
+        EXPECT_EQ(RTStack.iRTStackPtr, 0) << i;
+        EXPECT_EQ(gl->ReadPixelTop(kWidth / 2, kWidth / 2), Rgba(0, 255, 0, 255)) << "the window got the frame " << i;
+    }
+}
+
 TEST_F(RenderTargetTest, TheBloomTargetFollowsTheMultisampleCount)
 {
     OSEnv.iRTXSize = 32;

@@ -296,6 +296,10 @@ TEST_F(TextureTest, PngSizeRule)
         {"forced powers of two", RCAPS_NONPOW2, 1, 100, 60, 128, 64, GL_REPEAT},
         {"no non-power-of-two support", 0, 0, 100, 60, 128, 64, GL_REPEAT},
         {"powers of two stay", RCAPS_NONPOW2, 0, 64, 32, 64, 32, GL_REPEAT},
+        // Once one side is not a power of two, both sides are rounded.
+        {"a power-of-two height is rounded too", RCAPS_NONPOW2, 0, 100, 4, 104, 8, GL_CLAMP_TO_EDGE},
+        {"a power-of-two width is rounded too", RCAPS_NONPOW2, 0, 4, 100, 8, 104, GL_CLAMP_TO_EDGE},
+        {"a power-of-two side stays when forced", RCAPS_NONPOW2, 1, 100, 4, 128, 4, GL_REPEAT},
         // Rows of 6 bytes: read skewed unless the upload packs them tightly.
         {"tight 24-bit rows", RCAPS_NONPOW2, 0, 2, 2, 2, 2, GL_REPEAT},
     };
@@ -327,6 +331,9 @@ TEST_F(TextureTest, PngSizeRule)
                 EXPECT_EQ(Rgba(x, y, x + y, 255), Texel(t, px, x, y)) << x << "," << y;
         if (c.sw > c.w) {
             EXPECT_EQ(Rgba(0, 0, 0, 255), Texel(t, px, c.w, 0)); // the padding
+        }
+        if (c.sh > c.h) {
+            EXPECT_EQ(Rgba(0, 0, 0, 255), Texel(t, px, 0, c.h));
         }
         EXPECT_EQ((GLenum)GL_NO_ERROR, glGetError());
     }

@@ -44,3 +44,24 @@ bool GetClientSize(DWORD* pdwWidth, DWORD* pdwHeight)
     *pdwHeight = Host.dwClientHeight;
     return true;
 }
+
+bool SyncFileToDisk(FILE* pStream)
+{
+    Host.syncs += "file ";
+    return pStream && fflush(pStream) == 0;
+}
+
+void SyncFolderToDisk(const char* szFolder)
+{
+    Host.syncs += std::string("folder=") + (szFolder ? szFolder : "") + " ";
+}
+
+DWORD GetProcessNumber()
+{
+    return Host.dwProcess;
+}
+
+bool IsProcessRunning(DWORD dwProcess)
+{
+    return dwProcess && (dwProcess == Host.dwProcess || dwProcess == Host.dwOtherRunning);
+}

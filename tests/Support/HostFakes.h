@@ -12,5 +12,8 @@ struct HostFakes {
     int fullscreenSeen = -1; // OSEnv.bFullscreen when ChooseWindowMode ran
     int nPresents = 0;       // PresentAppFrame calls
     DWORD dwClientWidth = 64, dwClientHeight = 64; // what GetClientSize reports
+    DWORD dwProcess = 4242;      // GetProcessNumber; IsProcessRunning is true for it
+    DWORD dwOtherRunning = 0;    // and for this one
+    std::string syncs;           // "file folder=X " in call order
 };
 extern HostFakes Host;

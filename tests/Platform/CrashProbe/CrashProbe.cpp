@@ -1,8 +1,11 @@
 // A program that installs the crash handler and then crashes the way its
 // first argument says, for the crash-report tests:
 //   crash_probe MODE LOCALDIR
-// MODE: null, divide, abort, throw, overflow, thread, and nested or
-// nestedthrow (the report itself faults).
+// MODE: null, divide, abort, throw, overflow, thread, threadoverflow (on a
+// thread of StartThread), and nested or nestedthrow (the report itself
+// faults). With KEVA_PROBE_HELPER_DIES set the symbol helper exits at once;
+// with KEVA_PROBE_CLOSE_STDERR stderr becomes a pipe nobody reads just before
+// the crash.
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -12,6 +15,7 @@
 
 #include "CrashHandler.h"
 #include "Env.h"
+#include "Window.h"
 #include "Log.h"
 #include "StringUtil.h"
 
@@ -58,10 +62,19 @@ __attribute__((noinline)) void CrashOnThread()
     std::thread worker(CrashNullWrite);
     worker.join();
 }
+
+__attribute__((noinline)) void OverflowOnEngineThread()
+{
+    StartThread([](void*) -> DWORD { return (DWORD)CrashRecurse(0); }, nullptr);
+    for (;;)
+        pause();
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc >= 2 && !strcmp(argv[1], "--crash-symbols") && getenv("KEVA_PROBE_HELPER_DIES"))
+        _exit(0);
     if (int rc = RunCrashMode(argc, argv); rc >= 0)
         return rc;
     if (argc < 3)
@@ -88,6 +101,15 @@ int main(int argc, char** argv)
         return 3;
     InstallCrashHandler();
 
+    if (getenv("KEVA_PROBE_CLOSE_STDERR")) {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return 4;
+        dup2(fds[1], 2);
+        close(fds[0]);
+        close(fds[1]);
+    }
+
     const char* mode = argv[1];
     if (!strcmp(mode, "null"))
         CrashNullWrite();
@@ -101,6 +123,8 @@ int main(int argc, char** argv)
         s_iSink = CrashRecurse(0);
     else if (!strcmp(mode, "thread"))
         CrashOnThread();
+    else if (!strcmp(mode, "threadoverflow"))
+        OverflowOnEngineThread();
     else if (!strcmp(mode, "nested") || !strcmp(mode, "nestedthrow")) {
         // The report itself faults when it reaches the log.
         pLog = (CLog*)16;

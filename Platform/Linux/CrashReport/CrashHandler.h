@@ -12,6 +12,12 @@
 void InstallCrashHandler();
 void RemoveCrashHandler();
 
+// Every thread needs its own alternate signal stack, or a stack overflow on it
+// runs the handler on the overflowed stack. A thread the engine starts calls
+// the first on entry and the second, with its result, on the way out.
+void* NewThreadCrashStack();
+void DeleteThreadCrashStack(void* pStack);
+
 // The fatal-signal handler; it does not return.
 void OnUnhandledException(int iSignal, siginfo_t* pInfo, void* pContext);
 

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstring>
 #include <exception>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <ucontext.h>
 #include <unistd.h>
@@ -50,7 +51,8 @@ struct sigaction s_OldActions[kSignalCount];
 stack_t s_OldStack;
 std::terminate_handler s_pfnOldTerminate = nullptr;
 // Big enough for the unwinder, the walker and the dump writer after a stack overflow.
-alignas(16) char s_AltStack[256 * 1024];
+constexpr size_t kAltStackSize = 256 * 1024;
+alignas(16) char s_AltStack[kAltStackSize];
 
 [[noreturn]] void EndProcess(int iSignal)
 {
@@ -93,6 +95,14 @@ void ShowCrashBox(const char* szTitle, const char* szText)
         for (;;)
             pause();
     }
+
+    // A dead symbol helper or a closed stderr must not end the report by
+    // SIGPIPE: writes then fail with EPIPE (frames stay unnamed) and the
+    // process still ends by its own signal.
+    sigset_t pipeSet;
+    sigemptyset(&pipeSet);
+    sigaddset(&pipeSet, SIGPIPE);
+    sigprocmask(SIG_BLOCK, &pipeSet, nullptr);
 
     MyStackWalker walker;
     if (!s_bHelperRuns)
@@ -248,6 +258,34 @@ void InstallCrashHandler()
         sigaction(kSignals[i], &sa, &s_OldActions[i]);
     s_pfnOldTerminate = std::set_terminate(OnTerminate);
     s_bInstalled = true;
+}
+
+void* NewThreadCrashStack()
+{
+    void* p = mmap(nullptr, kAltStackSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+    if (p == MAP_FAILED)
+        return nullptr;
+    stack_t ss = {};
+    ss.ss_sp = p;
+    ss.ss_size = kAltStackSize;
+    if (sigaltstack(&ss, nullptr) != 0) {
+        munmap(p, kAltStackSize);
+        return nullptr;
+    }
+    return p;
+}
+
+void DeleteThreadCrashStack(void* pStack)
+{
+    if (!pStack)
+        return;
+    stack_t cur = {};
+    if (sigaltstack(nullptr, &cur) == 0 && cur.ss_sp == pStack) {
+        stack_t off = {};
+        off.ss_flags = SS_DISABLE;
+        sigaltstack(&off, nullptr);
+    }
+    munmap(pStack, kAltStackSize);
 }
 
 void RemoveCrashHandler()

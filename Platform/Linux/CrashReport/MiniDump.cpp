@@ -310,6 +310,9 @@ void FindStack(const CProcessMaps& maps, QWORD sp, QWORD* pStart, QWORD* pSize)
 {
     *pStart = *pSize = 0;
     const tagMAPPING* m = maps.FindMapping(sp);
+    // A thread's stack has a guard page below it: an overflow stops there.
+    if (m && !(m->dwPerms & MAP_READ))
+        m = nullptr;
     if (!m) {
         // An overflow leaves the stack pointer just below its mapping.
         for (int i = 0; i < maps.MappingCount(); ++i) {
