@@ -85,9 +85,9 @@ bool DecodeDxtLevel(const tagTEXCONTAINER& c, const BYTE* pLevel, size_t size, D
 
 // Uploads every face and level as eUpload says (the quality rule picks GL
 // levels), sets filters and wraps, and on success fills the record: format
-// and components of what was uploaded, sides of level 0, UV scale, cube
-// flag and iByteSize (the file's size, or the decoded size of level 0 for
-// software decoding). Unpack alignment iAlignment for the uploads, restored
+// and components of the file (GL_RGBA and 4 for software-decoded DXT), sides
+// of level 0, UV scale, cube flag and iByteSize (the file's size, or the
+// decoded size of level 0 for software decoding). Unpack alignment iAlignment for the uploads, restored
 // after. Returns the GL name, or 0 with no texture left behind.
 DWORD UploadContainerTexture(const tagTEXCONTAINER& c, const BYTE* pData, size_t size, DWORD eUpload,
                              int iAlignment, tagITEXINFO* pTexture);
