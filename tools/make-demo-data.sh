@@ -103,7 +103,15 @@ TXT
 texts_gui() { :; }
 texts_game() { :; }
 texts_menus() { :; }
-texts_scenes() { :; }
+texts_scenes() {
+  cat <<'TXT'
+Level01Won=The first room is clear: %d points so far!
+Well done!=Well done!
+You failed!=You failed!
+Tap to continue...=Tap to continue...
+Skip=Skip
+TXT
+}
 texts_map() { :; }
 
 texts() {
@@ -129,7 +137,231 @@ sound() { :; }
 particles() { :; }
 game() { :; }
 menus() { :; }
-scenes() { :; }
+# The hidden-object scenes: tuning, names, fonts, the HUD and the levels
+# H01 (words), H02 (pictures, with a darkening layer and a far plane), H03
+# (shapes) and H04 (spot the difference).
+scenes() {
+  local cfg="$data/Res/Cfg"
+  # Every tuning key as the game writes it back at shut-down, so a run leaves
+  # the file as it is.
+  crlf "$cfg/TBKN.cfg.txt" <<'CFG'
+[HO]
+dwMaxBadClicks=3
+dwMaxBadClickSeries=3
+dwScorePerItem=100
+dwScoreBadClick=50
+fTimeBadClick=10.000000
+dwComboHits=2
+fComboSpeed=2.000000
+dwBonusHits=7
+dwM3Freq=2
+dwZones=0,2,0,0
+Hint.fMaxScale=16.000000
+Hint.fSpeed=0.125000
+Hint.iMode=1
+Hint.c=1.000000,1.000000,1.000000,1.000000
+Take.fFactor=0.850000
+Take.fMaxScale=1.250000
+Take.fMinScale=0.250000
+Take.fSpeed=0.125000
+Take.fDuration=12.000000
+Splash.v=0.000000,1.000000,0.000000,3.000000
+Splash.cGood=1.000000,1.000000,1.000000,1.000000
+Splash.cBad=1.000000,0.000000,0.000000,1.000000
+Time.Critical.fLimit=0.125000
+Time.Critical.fSpeed=0.250000
+Time.Warning.fLimit=0.250000
+Time.Warning.fSpeed=0.125000
+Time.fAlpha=0.750000
+Particles.vSpeed=0.000000,-0.250000,0.000000,1.000000
+Particles.vGravity=0.000000,0.000000,0.000000,1.000000
+Particles.vSpread=0.800000,0.800000,0.000000,1.000000
+Particles.fSize=0.025000
+Particles.fDecay=0.035000
+Particles.fDecayCurve=4.000000
+Particles.fDecayBoost=1.000000
+Particles.fPPF=1.000000
+Particles.fDensity=0.040000
+Particles.cBeg=0.500000,0.750000,1.000000,0.000000
+Particles.cEnd=0.500000,0.750000,1.000000,1.000000
+Particles.iMode=0
+Particles.szTexName=Data/Res/Tex/Particle06
+Fonts.Menu=0.062500,2,0.500000,0,Data/Res/Fnt/Menu
+Fonts.Hud=0.031250,2,0.500000,0,Data/Res/Fnt/Hud
+Fonts.Score=0.031250,2,0.500000,0,Data/Res/Fnt/Hud
+Fonts.Splash=0.125000,2,0.500000,0,Data/Res/Fnt/Hud
+Fonts.Dialog=0.031250,2,0.500000,0,Data/Res/Fnt/Hud
+Colors.Menu=1.000000,1.000000,1.000000,1.000000
+Colors.Hud=1.000000,1.000000,1.000000,1.000000
+Colors.Score=1.000000,1.000000,1.000000,1.000000
+Colors.Splash=1.000000,1.000000,1.000000,1.000000
+Colors.Dialog=1.000000,1.000000,1.000000,1.000000
+Levels=1, 0, 2, 1, 3, 2, 4, 3
+Envs=2, 1, 3, 4
+CFG
+  crlf "$cfg/Alerts.cfg.txt" <<'CFG'
+[Alerts]
+dwBkgd=0xc0ffffff
+dwText=0xff000000
+dwFlags=0
+fWidth=0.320000
+CFG
+  crlf "$cfg/Namesen.ini" <<'CFG'
+[en]
+blue cup=Blue Teacup
+gold coin=Golden Coin
+CFG
+
+  local fnt="$data/Res/Fnt"
+  mkdir -p "$fnt"
+  cp "$font_bold" "$fnt/Menu.ttf"
+  cp "$font_regular" "$fnt/Hud.ttf"
+  local name file
+  for name in Menu Hud; do
+    file=DejaVuSans.ttf
+    [ "$name" = Menu ] && file=DejaVuSans-Bold.ttf
+    { echo "$name.ttf is $file of DejaVu fonts (Debian package fonts-dejavu-core),"
+      echo "copied unchanged under its own name for the game's $name font. Its licence follows."
+      echo
+      cat /usr/share/doc/fonts-dejavu-core/copyright; } > "$fnt/$name.LICENSE.txt"
+  done
+
+  scenes_hud
+  scenes_level H01 'rgb(70,110,160)' 'rgb(150,190,230)' words
+  scenes_level H02 'rgb(60,120,60)' 'rgb(170,210,140)' pictures
+  scenes_level H03 'rgb(120,80,140)' 'rgb(210,180,220)' shapes
+  scenes_differences H04
+}
+
+# layout OUT: the lines "key=l, t, r, b" on standard input become a Level.ini
+# with "NumFiles" and every element static 0, in play 0, found 0, named by its key.
+layout() {
+  local out=$1 lines
+  lines=$(cat)
+  { echo '[Level]'
+    echo "NumFiles=$(printf '%s\n' "$lines" | grep -c .)"
+    printf '%s\n' "$lines" | while IFS='=' read -r key rect; do
+      local flag=0
+      case $key in *bkgd*|*plane*|*darken*|*far_*|hud_*) flag=1 ;; esac
+      [ "$key" = "${key#hud_}" ] || flag=0
+      echo "$key=$rect, 0, 0, 0, 0, $flag, 0, 0, $key"
+    done; } | crlf "$out"
+}
+
+# item OUT W H COLOUR SHAPE LABEL: one findable item, its shape in the colour
+# with its name under it, and beside it OUT_b, the white silhouette.
+item() {
+  local out=$1 w=$2 h=$3 colour=$4 shape=$5 label=$6
+  local sw=$((w - 8)) sh=$((h - 26))
+  local draw
+  case $shape in
+    circle) draw="circle $((w / 2)),$((4 + sh / 2)) $((w / 2)),4" ;;
+    box) draw="roundrectangle 6,6 $((w - 6)),$((sh)) 10,10" ;;
+    diamond) draw="polygon $((w / 2)),4 $((w - 4)),$((4 + sh / 2)) $((w / 2)),$((sh + 2)) 4,$((4 + sh / 2))" ;;
+    star) draw="polygon $((w / 2)),4 $((w * 62 / 100)),$((sh * 38 / 100)) $((w - 4)),$((sh * 38 / 100)) $((w * 68 / 100)),$((sh * 60 / 100)) $((w * 80 / 100)),$((sh)) $((w / 2)),$((sh * 74 / 100)) $((w * 20 / 100)),$((sh)) $((w * 32 / 100)),$((sh * 60 / 100)) 4,$((sh * 38 / 100)) $((w * 38 / 100)),$((sh * 38 / 100))" ;;
+    *) draw="ellipse $((w / 2)),$((4 + sh / 2)) $((sw / 2)),$((sh / 3)) 0,360" ;;
+  esac
+  png "$out.png" -size "${w}x${h}" xc:none -fill "$colour" -stroke black -strokewidth 2 -draw "$draw" \
+    -stroke none -fill black -font "$font_bold" -pointsize 15 -gravity south -annotate +0+2 "$label"
+  png "$out"_b.png "$out.png" -alpha extract -background white -alpha shape
+}
+
+scenes_hud() {
+  local dir="$data/HUD/0640"
+  png "$dir/hud_panel.png" -size 1136x80 gradient:'rgb(40,30,20)-rgb(90,70,40)' -alpha set -channel A -evaluate set 85% +channel
+  png "$dir/hud_menu.png" -size 64x64 xc:none -fill 'rgb(200,160,60)' -draw 'roundrectangle 2,2 61,61 10,10' \
+    -fill black -font "$font_bold" -pointsize 14 -gravity center -annotate +0+0 'MENU'
+  png "$dir/hud_hint0.png" -size 64x64 xc:none -fill 'rgb(120,200,255)' -draw 'circle 32,32 32,2' \
+    -fill black -font "$font_bold" -pointsize 14 -gravity center -annotate +0+0 'HINT'
+  local n
+  for n in 1 2 3 4 5; do
+    png "$dir/hud_hint$n.png" -size 24x24 xc:none -fill 'rgb(255,230,90)' -draw 'circle 12,12 12,2'
+  done
+  png "$dir/hud_points.png" -size 160x64 xc:none -fill 'rgb(20,20,20)' -draw 'roundrectangle 1,1 158,62 12,12'
+  png "$dir/hud_items.png" -size 530x64 xc:none -fill 'rgb(240,230,200)' -draw 'roundrectangle 1,1 528,62 8,8' \
+    -channel A -evaluate multiply 0.35 +channel
+  png "$dir/hud_time0.png" -size 120x56 xc:none -stroke white -strokewidth 3 -fill none -draw 'rectangle 2,2 117,53'
+  png "$dir/hud_time120.png" -size 112x48 gradient:'rgb(220,80,60)-rgb(80,220,80)' -rotate 90 -resize '112x48!'
+  png "$dir/hud_text.png" -size 500x260 xc:none -fill 'rgb(250,240,210)' -stroke 'rgb(120,80,30)' -strokewidth 6 \
+    -draw 'roundrectangle 4,4 495,255 24,24'
+  layout "$dir/Level.ini" <<'L'
+hud_panel=0, 560, 1136, 640
+hud_menu=8, 568, 72, 632
+hud_hint0=80, 568, 144, 632
+hud_hint1=152, 572, 176, 596
+hud_hint2=180, 572, 204, 596
+hud_hint3=208, 572, 232, 596
+hud_hint4=166, 604, 190, 628
+hud_hint5=194, 604, 218, 628
+hud_points=300, 568, 460, 632
+hud_items=470, 568, 1000, 632
+hud_time0=1008, 572, 1128, 628
+hud_time120=1012, 576, 1124, 624
+hud_text=318, 150, 818, 410
+L
+}
+
+# A background with the level's name, and six findable items.
+scenes_level() {
+  local lvl=$1 from=$2 to=$3 kind=$4
+  local low dir
+  low=$(echo "$lvl" | tr 'H' 'h')
+  dir="$data/$lvl/0640"
+  png24 "$dir/${low}_bkgd.png" -size 1136x640 gradient:"$from-$to" \
+    -fill 'rgba(255,255,255,0.25)' -draw 'rectangle 141,0 994,640' \
+    -fill 'rgba(0,0,0,0.35)' -font "$font_bold" -pointsize 72 -gravity north -annotate +0+20 "$lvl $kind"
+  item "$dir/${low}_01_red_apple" 96 96 'rgb(220,30,30)' circle 'apple'
+  item "$dir/${low}_02_blue_cup" 96 96 'rgb(40,80,230)' box 'cup'
+  item "$dir/${low}_03_gold_coin" 80 80 'rgb(240,200,40)' circle 'coin'
+  item "$dir/${low}_04_green_leaf" 104 88 'rgb(40,170,60)' oval 'leaf'
+  item "$dir/${low}_05_black_key" 88 88 'rgb(30,30,30)' diamond 'key'
+  item "$dir/${low}_06_pink_star" 96 96 'rgb(250,120,190)' star 'star'
+  {
+    echo "${low}_bkgd=0, 0, 1136, 640"
+    if [ "$kind" = pictures ]; then
+      png "$dir/${low}_00_darken.png" -size 1136x240 gradient:'rgba(0,0,0,0)-rgba(0,0,0,1)'
+      png "$dir/${low}_00_far_cloud.png" -size 240x100 xc:none -fill 'rgb(250,250,250)' \
+        -draw 'ellipse 120,55 110,40 0,360' -fill black -font "$font_regular" -pointsize 16 -gravity center -annotate +0+0 'far cloud'
+      echo "${low}_00_darken=0, 400, 1136, 640"
+      echo "${low}_00_dummy_3plane=0, 0, 0, 0"
+      echo "${low}_00_far_cloud=600, 40, 840, 140"
+      echo "${low}_00_dummy_2plane=0, 0, 0, 0"
+    fi
+    echo "${low}_01_red_apple=180, 300, 276, 396"
+    echo "${low}_02_blue_cup=400, 180, 496, 276"
+    echo "${low}_03_gold_coin=620, 420, 700, 500"
+    echo "${low}_04_green_leaf=820, 260, 924, 348"
+    echo "${low}_05_black_key=300, 440, 388, 528"
+    echo "${low}_06_pink_star=880, 60, 976, 156"
+  } | layout "$dir/Level.ini"
+}
+
+# Spot the difference: the same picture twice side by side; six patches on
+# the right half, inside the 4:3 frame, are the differences. A tap counts up
+# to one patch size beside a patch, so patches keep that far apart.
+scenes_differences() {
+  local lvl=$1 low dir
+  low=$(echo "$lvl" | tr 'H' 'h')
+  dir="$data/$lvl/0640"
+  png24 "$dir/${low}_bkgd.png" -size 568x640 gradient:'rgb(230,190,120)-rgb(140,90,50)' \
+    -fill 'rgb(90,140,200)' -draw 'circle 284,250 284,120' -fill 'rgb(60,120,60)' -draw 'rectangle 60,470 508,600' \
+    -fill black -font "$font_bold" -pointsize 40 -gravity north -annotate +0+16 "$lvl" \
+    -write mpr:half +delete mpr:half mpr:half +append
+  local n=0 spot
+  for spot in 'red:circle' 'yellow:star' 'white:box' 'purple:diamond' 'cyan:oval' 'orange:circle'; do
+    n=$((n + 1))
+    item "$dir/${low}_0${n}_${spot%%:*}_spot" 56 56 "${spot%%:*}" "${spot##*:}" "$n"
+  done
+  layout "$dir/Level.ini" <<L
+${low}_bkgd=0, 0, 1136, 640
+${low}_01_red_spot=640, 80, 696, 136
+${low}_02_yellow_spot=900, 120, 956, 176
+${low}_03_white_spot=700, 300, 756, 356
+${low}_04_purple_spot=920, 380, 976, 436
+${low}_05_cyan_spot=760, 480, 816, 536
+${low}_06_orange_spot=800, 160, 856, 216
+L
+}
 map_bonus() { :; }
 
 core

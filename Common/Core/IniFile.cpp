@@ -355,6 +355,18 @@ int CIniFile::AppendString(const char* szSection, const char* szKey, const char*
     return StoreKey(szSection, szKey, szValue, true);
 }
 
+int CIniFile::AppendToSection(const char* szSection, const char* szKey, const char* szValue)
+{
+    tagLLNODE* pSection = szSection && szKey && szValue ? FindSection(szSection) : nullptr;
+    if (!pSection || FindKey(pSection, szKey))
+        return StoreKey(szSection, szKey, szValue, true);
+    tagLLNODE* pLast = pSection;
+    while (tagLLNODE* l = NextInSection(pLast))
+        pLast = l;
+    StrFormat(szLineBuf, sizeof(szLineBuf), "%s=%s", szKey, szValue);
+    return AddLine(pLast->pNext, szLineBuf) ? 1 : 0;
+}
+
 int CIniFile::SetInt(const char* szSection, const char* szKey, int iValue)
 {
     char szValue[16];

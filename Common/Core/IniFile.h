@@ -58,6 +58,8 @@ public:
     int SetString(const char* szSection, const char* szKey, const char* szValue);
     // As SetString, but a new key goes after the last line of the table.
     int AppendString(const char* szSection, const char* szKey, const char* szValue);
+    // As SetString, but a new key goes after the last line of its section.
+    int AppendToSection(const char* szSection, const char* szKey, const char* szValue);
     int SetInt(const char* szSection, const char* szKey, int iValue);
     int SetFloat(const char* szSection, const char* szKey, float fValue);
     // The section line and every line up to the next one that begins with '['.

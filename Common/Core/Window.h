@@ -116,6 +116,14 @@ void PostOnScreenMessage(const char* szText);
 void OpenUrl(const char* szUrl);
 bool SendMail(const char* szAddress, const char* szSubject, const char* szBody);
 bool RunChildProgram(const char* szProgram, const char* szArguments);
+// The external shader compiler: the command line split at blanks (no shell),
+// run in OSEnv.szBaseDir + "Data/Shaders" with its input at its end and its
+// output and errors logged as text. The exit code (128 + the signal that
+// ended it); 2 when it cannot start.
+int RunShaderCompiler(const char* szCommandLine);
+// Logs the child's output from the pipe until it ends, dispatching window
+// messages meanwhile; its result as RunShaderCompiler gives it.
+int PumpCompilerOutput(int iPid, int fd);
 typedef DWORD (*PFNTHREADPROC)(void* pArg);
 void* StartThread(PFNTHREADPROC pfnProc, void* pArg);
 void SleepMs(DWORD dwMilliseconds);

@@ -9,6 +9,7 @@
 #include "Log.h"
 #include "MathLib.h"
 #include "OnScreenMessage.h"
+#include "PostProcessShaders.h"
 #include "RenderCaps.h"
 #include "RenderState.h"
 #include "RenderTarget.h"
@@ -310,6 +311,8 @@ void ShutdownRenderer()
     }
     if (RendererHooks.pfnFreeFonts)
         RendererHooks.pfnFreeFonts();
+    ReleaseAndClear(pPostProcessTexture);
+    ReleaseAndClear(pFrameBlurTexture);
     ReleaseAndClear(pRedTexture);
     ReleaseAndClear(pWhiteTexture);
     ReleaseAndClear(pDummyTexture);

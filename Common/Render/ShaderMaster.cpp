@@ -109,7 +109,7 @@ CShaderMaster* GetShaderMaster() { return pShaderMaster; }
 
 CShaderMaster::CShaderMaster()
     : bInitialized(0), dwLibraryMode(0), dwOne(1), iMode(0), pCurrentShader(nullptr),
-      dwShadowMask(SHADERF_SHADOW_BITS), nLibraryEntries(0)
+      dwShadowMask(SHADERF_SHADOW_BITS), nLibraryEntries(0), szHeaderText("")
 {
     ClearHashTable(&Hash);
 }
@@ -118,6 +118,9 @@ CShaderMaster::~CShaderMaster()
 {
     if (bInitialized)
         Shutdown();
+    // A library built without Init is this manager's too.
+    FreeMemory(pShaderLibrary);
+    pShaderLibrary = nullptr;
     ClearHash();
     Shaders.RemoveAll();
     VertexShaders.RemoveAll();
@@ -127,6 +130,7 @@ int CShaderMaster::Init()
 {
     if (!Shaders.pFirst || Shaders.pFirst->dwType != SHADER_TYPE_BASE)
         CreateShader(SHADER_TYPE_BASE, 0, nullptr, nullptr);
+    szHeaderText = ShaderHeaderText();
     bInitialized = 1;
     pDefaultVertexShader = nullptr;
     pDefaultPixelShader = nullptr;
@@ -288,20 +292,36 @@ CShader* CShaderMaster::CreateShader(DWORD dwType, DWORD dwFlags, const char* sz
     Shaders.AddTail(pShader);
     if ((pShader->dwFlags & SHADERF_VERTEX_STAGE) || dwType == SHADER_TYPE_PIPELINE)
         VertexShaders.AddTail(pShader);
-    pShader->dwHashKey = dwFlags;
-    tagHASHNODE* pNode = (tagHASHNODE*)AllocZeroedMemory(sizeof(tagHASHNODE));
-    if (pNode) {
-        pNode->dwHash = HashKey(dwFlags);
-        pNode->dwBucket = HashBucket(pNode->dwHash);
-        pNode->dwKey = dwFlags;
-        pNode->pValue = pShader;
-        tagHASHNODE*& head = Hash.pBuckets[pNode->dwBucket];
-        pNode->pNext = head;
-        if (head)
-            head->pPrev = pNode;
-        head = pNode;
-    }
+    FileShader(pShader, dwFlags);
     return pShader;
+}
+
+void CShaderMaster::FileShader(CShader* pShader, DWORD dwKey)
+{
+    pShader->dwHashKey = dwKey;
+    tagHASHNODE* pNode = (tagHASHNODE*)AllocZeroedMemory(sizeof(tagHASHNODE));
+    if (!pNode)
+        return;
+    pNode->dwHash = HashKey(dwKey);
+    pNode->dwBucket = HashBucket(pNode->dwHash);
+    pNode->dwKey = dwKey;
+    pNode->pValue = pShader;
+    tagHASHNODE*& head = Hash.pBuckets[pNode->dwBucket];
+    pNode->pNext = head;
+    if (head)
+        head->pPrev = pNode;
+    head = pNode;
+}
+
+void CShaderMaster::UnfileShader(CShader* pShader)
+{
+    // Found by the key it was filed under, whatever its flags say now.
+    for (tagHASHNODE* n = Hash.pBuckets[HashBucket(HashKey(pShader->dwHashKey))]; n; n = n->pNext) {
+        if (n->pValue == pShader) {
+            RemoveHashNode(&Hash, n);
+            return;
+        }
+    }
 }
 
 CShader* CShaderMaster::DeleteShader(CShader* pShader)
@@ -309,13 +329,7 @@ CShader* CShaderMaster::DeleteShader(CShader* pShader)
     if (!pShader)
         return nullptr;
     VertexShaders.Remove(VertexShaders.Find(pShader));
-    // Found by the key it was filed under, whatever its flags say now.
-    for (tagHASHNODE* n = Hash.pBuckets[HashBucket(HashKey(pShader->dwHashKey))]; n; n = n->pNext) {
-        if (n->pValue == pShader) {
-            RemoveHashNode(&Hash, n);
-            break;
-        }
-    }
+    UnfileShader(pShader);
     if (pCurrentShader == pShader)
         pCurrentShader = nullptr;
     return Shaders.Remove(pShader);

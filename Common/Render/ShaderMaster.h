@@ -10,6 +10,17 @@
 
 struct tagPROGRAM;
 
+// One entry of the shader library: what to make, and the shader once made.
+struct tagSHADERLIBENTRY {
+    CShader* pShader;
+    DWORD dwType;
+    DWORD dwFlags;
+    char szName[260];
+};
+
+// The multi-pass driver's draw, once per sub-pass.
+typedef void (*PFNSHADERDRAW)(void* pUser, void* pData);
+
 // Final: its destructor is not virtual.
 class CShaderMaster final {
 public:
@@ -50,6 +61,53 @@ public:
     CShader* FindByFlags(DWORD dwFlags);
     CShader* FindNext();
 
+    // The shader of the flags (normal-map and material bits adjusted to the
+    // render state), made as a basic shader when none is filed; else the
+    // default vertex or pixel shader.
+    CShader* FindShader(DWORD dwFlags);
+    // The same adjustments, then a shader of that name (case-sensitive)
+    // among those filed under the flags, or a new one of the name.
+    CShader* FindShaderByName(DWORD dwFlags, const char* szName, const char* szExtra);
+    // "BasicVS.vpo" for vertex-stage flags, else "BasicPS.fpo"; null (and
+    // nothing kept) when it does not load. The mode is the callers'; shaders
+    // take the manager's.
+    CShader* CreateBasicShader(int iShaderMode, DWORD dwFlags);
+    CShader* CreateStageShader(DWORD dwFlags, const char* szName, const char* szExtra);
+    // Makes every library entry (the four built-in ones in library mode 0,
+    // the flag permutations otherwise) and the "Shaders" lines of ShaderIni
+    // ("name hexflags"). Returns whether GL reports no error.
+    int BuildShaderLibrary();
+    // The header text again, then every shader released and loaded anew.
+    void ReloadShaders();
+    // Clears the current shader and releases the loaded shaders marked pending.
+    void ReleaseShaders();
+    // Every shader whose flags meet the mask gets its defines again (and the
+    // current shadow flags when the mask has shadow bits), reloads and is
+    // filed under its new flags.
+    void RebuildShaders(DWORD dwMask);
+    // Every pass and sub-pass of the shader (null: the first of the list)
+    // around the draw; nothing without any shader.
+    void RenderWithShader(CShader* pShader, PFNSHADERDRAW pfnDraw, void* pUser, void* pData);
+    void SetCurrentShader(CShader* pShader);
+    // The current shader, else the first of the list.
+    CShader* GetCurrentShader();
+    // A key below 0x10000 is a type id, any other a shader's address (only
+    // compared); the match, else the first of the list.
+    CShader* FindShaderByType(uintptr_t key);
+    void UnloadShaders();
+
+    // Uploads to a shader's own program (null: to every shader of the list),
+    // which is current only for them: world, view, view-projection, light
+    // matrix (identity) and the eye of the active camera.
+    void UploadShaderMatrices(CShader* pShader);
+    // The global light as light 0 and the point lights after it (position and
+    // colour), the material colours and the ambient level.
+    void UploadShaderLights(CShader* pShader);
+    // SHADERF_LIGHT1 .. SHADERF_LIGHT5 for a light count (none for 0); the
+    // pixel stage stops at two lights while bTwoLightPixelStage is set.
+    static DWORD GetVertexLightFlags(int nLights);
+    static DWORD GetPixelLightFlags(int nLights);
+
     DWORD bInitialized;
     DWORD dwLibraryMode; // 0: the library is the four built-in entries
     DWORD dwOne;
@@ -61,13 +119,24 @@ public:
     CLinkList VertexShaders;   // the vertex-stage shaders and pipelines
     tagHASHTABLE Hash;
     CIniFile ShaderIni;        // "Shaders" lists extra library entries
+    const char* szHeaderText;  // the defines that open every shader of this renderer kind
 
     CShaderMaster(const CShaderMaster&) = delete;
     CShaderMaster& operator=(const CShaderMaster&) = delete;
 
 private:
     void ClearHash();
+    // Into the map under the key (the shader remembers it), and out again.
+    void FileShader(CShader* pShader, DWORD dwKey);
+    void UnfileShader(CShader* pShader);
+    void UploadMatricesTo(CShader* pShader);
+    void UploadLightsTo(CShader* pShader);
+    // The upload to the one shader, or to every shader for null.
+    void UploadToShaders(CShader* pShader, void (CShaderMaster::*pfnUpload)(CShader*));
 };
+
+// The defines that open every shader source of the renderer kind.
+const char* ShaderHeaderText();
 
 extern CShaderMaster* pShaderMaster;
 CShaderMaster* GetShaderMaster();
@@ -79,3 +148,7 @@ extern CShader* pDefaultVertexShader;
 extern CShader* pDefaultPixelShader;
 // The shader library's entries (AllocMemory); freed by Shutdown.
 extern void* pShaderLibrary;
+// Switches of the shader library's uploads, off: while set, the upload
+// routines do nothing, and the pixel stage takes at most two lights.
+extern DWORD bShaderUploadsOff;
+extern DWORD bTwoLightPixelStage;

@@ -68,10 +68,33 @@ void UploadUniform1f(int iLocation, float fValue)
         glUniform1f(iLocation, fValue);
 }
 
-void UploadUniform4fv(int iLocation, const float* pValue)
+void UploadUniform4fv(int iLocation, const float* pValue, int nCount)
 {
-    if (iLocation != -1)
-        glUniform4fv(iLocation, 1, pValue);
+    if (iLocation != -1 && nCount > 0)
+        glUniform4fv(iLocation, nCount, pValue);
+}
+
+static bool UploadsReach(int iLocation)
+{
+    return iLocation != -1 && RenderState.dwRendererKind == 1;
+}
+
+void UploadUniform1fv(int iLocation, int nCount, const float* pValues)
+{
+    if (UploadsReach(iLocation) && nCount > 0)
+        glUniform1fv(iLocation, nCount, pValues);
+}
+
+void UploadUniform4f(int iLocation, float x, float y, float z, float w)
+{
+    if (UploadsReach(iLocation))
+        glUniform4f(iLocation, x, y, z, w);
+}
+
+void UploadUniformMatrix(int iLocation, const tagMATRIX& m)
+{
+    if (UploadsReach(iLocation))
+        glUniformMatrix4fv(iLocation, 1, GL_FALSE, m.m);
 }
 
 void SetCurrentProgram(tagPROGRAM* pProgram)

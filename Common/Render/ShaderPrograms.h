@@ -71,7 +71,12 @@ bool HasCurrentProgram();
 // Uniform uploads to the current program; a location of -1 is skipped.
 void UploadUniform1i(int iLocation, int iValue);
 void UploadUniform1f(int iLocation, float fValue);
-void UploadUniform4fv(int iLocation, const float* pValue);
+// nCount vec4 from the array ("BlurSampleInfo" takes five).
+void UploadUniform4fv(int iLocation, const float* pValue, int nCount = 1);
+// These also need renderer kind 1: without GL there is nothing to set.
+void UploadUniform1fv(int iLocation, int nCount, const float* pValues);
+void UploadUniform4f(int iLocation, float x, float y, float z, float w);
+void UploadUniformMatrix(int iLocation, const tagMATRIX& m);
 
 // Fog colour and clear colour from dwFogColor (on) or opaque black (off); fog
 // distances from the active camera's far plane to the current program; the

@@ -1,9 +1,21 @@
 #pragma once
 // The sound manager (stub: silent until sound is built).
+#include "Types.h"
+
+struct tagSAMPLE;
+
 class CSoundManager {
 public:
     CSoundManager() {}
     ~CSoundManager() {}
     void Update() {}
     void Mute(int) {}
+    tagSAMPLE* LoadSample(const char*) { return nullptr; }
+    void FreeSample(tagSAMPLE*) {}
+    int Play(tagSAMPLE*, DWORD) { return -1; }
+    void StopAll() {}
+    void SetChannelVolume(int, float) {}
+    void SetMasterVolume(float) {}
+
+    DWORD dwOptions = 7; // 1 a sample may play on several channels at once
 };

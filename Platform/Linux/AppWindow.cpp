@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -495,6 +497,18 @@ static char** BuildArgv(const char* szPath, char* szArgs)
     return argv;
 }
 
+// One queued window message dispatched, when there is one. Child programs
+// run inside such a loop, so the window keeps answering and focus changes
+// still pause and resume the engine.
+static bool DispatchQueuedMessage()
+{
+    tagOSMSG msg;
+    if (!pBackend || !pBackend->PeekMessage(&msg))
+        return false;
+    DispatchShellMessage(msg);
+    return true;
+}
+
 bool RunChildProgram(const char* szProgram, const char* szArguments)
 {
     if (!szProgram || !*szProgram)
@@ -519,17 +533,14 @@ bool RunChildProgram(const char* szProgram, const char* szArguments)
     FreeMemory(args);
 
     if (started) {
-        // Keep the window answering while the child runs, so focus changes
-        // still pause and resume the engine.
         for (;;) {
             int status;
             pid_t r = waitpid(pid, &status, WNOHANG);
             if (r == pid || (r < 0 && errno != EINTR))
                 break;
-            tagOSMSG msg;
-            if (pBackend && pBackend->PeekMessage(&msg))
-                DispatchShellMessage(msg);
-            else if (pBackend)
+            if (DispatchQueuedMessage())
+                continue;
+            if (pBackend)
                 pBackend->WaitMessage(10);
             else
                 SleepMs(10);
@@ -540,6 +551,160 @@ bool RunChildProgram(const char* szProgram, const char* szArguments)
     if (pBackend)
         pBackend->ShowWindow(true);
     return started;
+}
+
+// The exit code of a wait status; a child killed by a signal gives 128 + it.
+static int ChildResult(int iStatus)
+{
+    if (WIFEXITED(iStatus))
+        return WEXITSTATUS(iStatus);
+    if (WIFSIGNALED(iStatus))
+        return 128 + WTERMSIG(iStatus);
+    return 1;
+}
+
+// The compiler's output on its way to the log: whole lines when they fit.
+struct tagCHILDOUTPUT {
+    char szText[LOG_MAX_TEXT + 1];
+    size_t nText;
+};
+
+// Logs the first n bytes as text, without the line break that ends them.
+static void LogOutputText(char* pText, size_t n)
+{
+    if (n > 0 && pText[n - 1] == '\n') {
+        --n;
+        if (n > 0 && pText[n - 1] == '\r')
+            --n;
+    }
+    pText[n] = 0;
+    if (n > 0 && pLog)
+        pLog->Print(LOG_MESSAGE, "%s", pText);
+}
+
+// Reads what the pipe has and logs it up to its last line break; the rest
+// waits for the next chunk, unless one log line is full. False at the end of
+// the output (what is left is logged then).
+static bool LogCompilerChunk(int fd, tagCHILDOUTPUT& out)
+{
+    ssize_t n;
+    do
+        n = read(fd, out.szText + out.nText, LOG_MAX_TEXT - out.nText);
+    while (n < 0 && errno == EINTR);
+    if (n <= 0) {
+        LogOutputText(out.szText, out.nText);
+        out.nText = 0;
+        return false;
+    }
+    out.nText += (size_t)n;
+    size_t nLines = out.nText;
+    while (nLines > 0 && out.szText[nLines - 1] != '\n')
+        --nLines;
+    if (nLines == 0 && out.nText < LOG_MAX_TEXT)
+        return true;
+    if (nLines == 0)
+        nLines = out.nText;
+    char cKept = out.szText[nLines];
+    LogOutputText(out.szText, nLines);
+    out.szText[nLines] = cKept;
+    out.nText -= nLines;
+    memmove(out.szText, out.szText + nLines, out.nText);
+    return true;
+}
+
+int PumpCompilerOutput(int iPid, int fd)
+{
+    tagCHILDOUTPUT* out = (tagCHILDOUTPUT*)AllocMemory(sizeof(tagCHILDOUTPUT));
+    if (!out)
+        return 1;
+    out->nText = 0;
+    bool bOpen = true;
+    int status = 0;
+    for (;;) {
+        pid_t r = waitpid(iPid, &status, WNOHANG);
+        if (r == iPid)
+            break;
+        if (r < 0 && errno != EINTR) {
+            status = 1 << 8; // not our child: an exit code of 1
+            break;
+        }
+        if (DispatchQueuedMessage())
+            continue;
+        // A short wait on the pipe between dispatches: a silent child must
+        // not stop the window.
+        struct pollfd p = {fd, POLLIN, 0};
+        if (!bOpen) {
+            SleepMs(10);
+        } else if (poll(&p, 1, 10) > 0) {
+            bOpen = LogCompilerChunk(fd, *out);
+        }
+    }
+    // What the child wrote before it ended is still in the pipe (at most a
+    // pipe's buffer). A program it started may hold the pipe open, even go on
+    // writing: stop once nothing comes for a while, or after enough chunks.
+    int nQuiet = 0;
+    for (int nRounds = 0; bOpen && nQuiet < 20 && nRounds < 256; ++nRounds) {
+        struct pollfd p = {fd, POLLIN, 0};
+        if (poll(&p, 1, 10) > 0) {
+            bOpen = LogCompilerChunk(fd, *out);
+            nQuiet = 0;
+        } else {
+            ++nQuiet;
+        }
+    }
+    // A grandchild still holding the pipe: what came so far.
+    if (bOpen)
+        LogOutputText(out->szText, out->nText);
+    FreeMemory(out);
+    return ChildResult(status);
+}
+
+int RunShaderCompiler(const char* szCommandLine)
+{
+    // The program is the first word; the rest goes through the same splitter
+    // as other child programs, never through a shell.
+    char* line = DuplicateString(szCommandLine ? szCommandLine : "");
+    if (!line)
+        return 2;
+    char* program = line;
+    while (*program == ' ')
+        ++program;
+    char* args = program;
+    while (*args && *args != ' ')
+        ++args;
+    if (*args)
+        *args++ = 0;
+    char** argv = *program ? BuildArgv(program, args) : nullptr;
+
+    char dir[sizeof(OSEnv.szBaseDir) + 16];
+    int out[2] = {-1, -1}, in[2] = {-1, -1};
+    posix_spawn_file_actions_t actions;
+    bool bActions = posix_spawn_file_actions_init(&actions) == 0;
+    bool ok = argv && bActions && StrFormat(dir, sizeof(dir), "%sData/Shaders", OSEnv.szBaseDir) &&
+              pipe2(out, O_CLOEXEC) == 0 && pipe2(in, O_CLOEXEC) == 0 &&
+              posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO) == 0 &&
+              posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO) == 0 &&
+              posix_spawn_file_actions_adddup2(&actions, out[1], STDERR_FILENO) == 0 &&
+              posix_spawn_file_actions_addchdir_np(&actions, dir) == 0;
+    pid_t pid = 0;
+    // A program or folder that cannot be used fails the spawn itself.
+    bool started = ok && posix_spawnp(&pid, program, &actions, nullptr, argv, environ) == 0;
+    if (bActions)
+        posix_spawn_file_actions_destroy(&actions);
+    FreeMemory(argv);
+    FreeMemory(line);
+    // Nothing is written to the child: it reads the end of its input at once.
+    for (int fd : {in[0], in[1], out[1]})
+        if (fd >= 0)
+            close(fd);
+    int result = 2;
+    if (started)
+        result = PumpCompilerOutput(pid, out[0]);
+    else
+        LogText("Could NOT start shader compiler");
+    if (out[0] >= 0)
+        close(out[0]);
+    return result;
 }
 
 struct tagTHREADSTART {

@@ -1,0 +1,6 @@
+// Stand-in until the story dialogs land: no level has a conversation.
+#include "StoryDialog.h"
+
+CDialog* pDialog;
+
+int CDialog::StartWon() { return 0; }

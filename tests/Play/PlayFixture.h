@@ -1,0 +1,171 @@
+#pragma once
+// The whole engine on the demo data (SDL's offscreen driver, Mesa, a fake
+// counter of one 1/60 s frame per pass, input only as window messages) with
+// the game's tuning, particles and level scene, and frames that run the
+// level's update and render in place of the game flow.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Draw2D.h"
+#include "FrameFactor.h"
+#include "GameConfig.h"
+#include "LeakScope.h"
+#include "Level2D.h"
+#include "LifecycleFixture.h"
+#include "ParticleManager.h"
+#include "RawImage.h"
+#include "Renderer.h"
+#include "SceneView.h"
+#include "SdlBackend.h"
+#include "StringUtil.h"
+#include "Timer.h"
+#include "VirtualScreen.h"
+#include "Window.h"
+
+inline QWORD g_qwPlayFrames;
+inline QWORD PlayCounter() { return g_qwPlayFrames; }
+
+inline void UpdateLevelOnly()
+{
+    if (pLevel)
+        pLevel->Update();
+}
+
+inline void RenderLevelOnly()
+{
+    BeginFrame(0);
+    BeginScene();
+    if (pLevel)
+        pLevel->Render();
+    EndScene();
+    PresentFrame();
+}
+
+class PlayTest : public LifecycleTest {
+protected:
+    void SetUp() override
+    {
+        LifecycleTest::SetUp();
+        leaks = std::make_unique<LibraryLeakScope>();
+        g_qwPlayFrames = 1000;
+        SetCounterSource(PlayCounter, 60);
+        SaveEnv("SDL_VIDEODRIVER", "offscreen");
+        const char* source = getenv("KEVA_SOURCE_DIR");
+        cwd = std::make_unique<ScopedCurrentDir>(source ? source : "../../..");
+        ASSERT_TRUE(tmp.Write("home/.local/share/PLX/TBKN/TBKN.cmd.txt", "-f=0\r\n"));
+        sdl.reset(NewSdlBackend());
+        ASSERT_NE(sdl, nullptr);
+        pBackend = sdl.get();
+        ASSERT_TRUE(sdl->Init());
+        ASSERT_TRUE(app.InitApplication());
+        sdl->PrepareContext(app.PVRShellGet(prefColorBits));
+        ASSERT_TRUE(CreateAppWindow(&app));
+        ASSERT_TRUE(sdl->CreateContext(app.PVRShellGet(prefColorBits), app.PVRShellGet(prefSwapInterval)));
+        ASSERT_TRUE(app.InitView());
+        ASSERT_EQ(OSEnv.bQuit, 0u) << "the engine started";
+
+        // What the game's start makes for a level (without its save file).
+        BeginVirtualScreen();
+        pParticleManager = new CParticleManager;
+        pLevel = new CLevel2D;
+        EndVirtualScreen();
+        LoadGameCfg();
+        fFrameRate = 60.0f;
+        OSEnv.pfnUpdate = UpdateLevelOnly;
+        OSEnv.pfnRender = RenderLevelOnly;
+    }
+
+    void TearDown() override
+    {
+        if (pLevel) {
+            pLevel->FreeHud();
+            delete pLevel;
+            pLevel = nullptr;
+        }
+        FreeGameCfg();
+        delete pParticleManager;
+        pParticleManager = nullptr;
+        StrCopy(szDeviceRoot, "/sdcard/PLX/");
+        if (sdl) {
+            app.ReleaseView();
+            sdl->DestroyContext();
+            DestroyAppWindow(&app);
+            sdl->Shutdown();
+        }
+        pBackend = &backend;
+        sdl.reset();
+        SetCounterSource(nullptr);
+        leaks.reset();
+        cwd.reset();
+        LifecycleTest::TearDown();
+    }
+
+    // One pass of the shell's loop: queued messages, then a frame.
+    bool Pass()
+    {
+        tagOSMSG msg;
+        while (sdl->PeekMessage(&msg))
+            DispatchShellMessage(msg);
+        ++g_qwPlayFrames;
+        return app.RenderScene();
+    }
+
+    void Passes(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            ASSERT_TRUE(Pass());
+    }
+
+    static int64_t At(int x, int y) { return (int64_t)(((DWORD)(WORD)(int16_t)y << 16) | (DWORD)(WORD)(int16_t)x); }
+
+    // A click at scene pixels: button down and up in separate frames.
+    void Click(int x, int y)
+    {
+        const int cx = x + VirtualScreen.iOffsetX, cy = y + VirtualScreen.iOffsetY;
+        Send(WM_MOUSEMOVE, 0, At(cx, cy));
+        Send(WM_LBUTTONDOWN, 1, At(cx, cy));
+        Passes(2);
+        Send(WM_LBUTTONUP, 0, At(cx, cy));
+        Passes(1);
+    }
+
+    // The level of the demo table: layout, HUD and weather, then Start.
+    void PlayLevel(const char* szName, DWORD dwKind, DWORD dwWeather)
+    {
+        char szPath[260];
+        StrCopy(szPath, szName);
+        ASSERT_TRUE(FindLayout(szPath)) << szName;
+        StrCopy(szHudPath, "HUD");
+        ASSERT_TRUE(FindLayout(szHudPath));
+        BeginVirtualScreen();
+        ASSERT_TRUE(pLevel->Load(dwKind, szPath, szName)) << szPath;
+        pLevel->LoadHud(dwWeather);
+        pLevel->Start();
+        EndVirtualScreen();
+        OSEnv.dwState = STATE_PLAY;
+    }
+
+    // The next presented frame, through the screenshot key.
+    void Screenshot(CRawImage& png)
+    {
+        for (const auto& e : std::filesystem::directory_iterator(OSEnv.szLocalDir))
+            if (e.path().extension() == ".png")
+                std::filesystem::remove(e.path());
+        Send(WM_KEYDOWN, VK_F4, 0);
+        Send(WM_KEYUP, VK_F4, 0);
+        Pass();
+        for (const auto& e : std::filesystem::directory_iterator(OSEnv.szLocalDir)) {
+            if (e.path().extension() == ".png") {
+                EXPECT_TRUE(png.LoadPng(e.path().string().c_str()));
+            }
+        }
+    }
+
+    std::unique_ptr<LibraryLeakScope> leaks;
+    std::unique_ptr<CShellBackend> sdl;
+    std::unique_ptr<ScopedCurrentDir> cwd;
+};
