@@ -91,8 +91,9 @@ protected:
     // each default texture came from; the log tells of no fallback.
     void ExpectDefaultTextures(const char* szSettings, DWORD dwDummySource, DWORD dwDummyFormat)
     {
-        if (szSettings)
+        if (szSettings) {
             ASSERT_TRUE(tmp.Write("home/.local/share/PLX/TBKN/TBKN.cfg.txt", szSettings));
+        }
         Start();
         ASSERT_NE(pDummyTexture, nullptr);
         ASSERT_NE(pWhiteTexture, nullptr);
