@@ -1,10 +1,12 @@
 // The game's start-up as far as the engine needs it to present frames: the
-// scene size. Save file, tuning, level table and scenes follow with the game.
+// scene size and the particle manager. Save file, tuning, level table and
+// scenes follow with the game.
 #include "GameStart.h"
 
 #include "Env.h"
 #include "GameHooks.h"
 #include "Log.h"
+#include "ParticleManager.h"
 #include "SceneView.h"
 
 int InitGame()
@@ -16,9 +18,12 @@ int InitGame()
     ApplySceneSize();
     if (pLog)
         pLog->Print(LOG_MESSAGE, "Menu scene: %dx%d", (int)cv.dwMenuWidth, (int)cv.dwMenuHeight);
+    pParticleManager = new CParticleManager();
     return 1;
 }
 
 void ShutdownGame()
 {
+    delete pParticleManager;
+    pParticleManager = nullptr;
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (AddressSanitizer + UBSan) and runs
 # each for a bounded time on its seed corpus: the committed JPEG and texture
-# test files, sample PNGs and the demo textures.
+# test files, sample PNGs and the demo textures, and the mesh loaders on files
+# from the mesh fixture writer.
 # Usage: tools/fuzz.sh [seconds per target, default 30]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -9,8 +10,8 @@ seconds=${1:-30}
 dir="$top/build/Fuzz"
 CC=clang CXX=clang++ cmake -S "$top" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DKEVA_FUZZ=ON -DKEVA_TESTS=OFF -DKEVA_BENCHMARKS=OFF >/dev/null
-targets=(jpeg png jpega webp dds pvr ktx)
-if ! cmake --build "$dir" -j "$(nproc)" --target "${targets[@]/#/fuzz_}" >"$dir/build.log" 2>&1; then
+targets=(fuzz_jpeg fuzz_png fuzz_jpega fuzz_webp fuzz_dds fuzz_pvr fuzz_ktx fuzz_m3s fuzz_m2s fuzz_m5s fuzz_msh)
+if ! cmake --build "$dir" -j "$(nproc)" --target "${targets[@]}" mesh_seeds >"$dir/build.log" 2>&1; then
   tail -n 40 "$dir/build.log"
   echo "fuzz: 0 passed, ${#targets[@]} failed"
   exit 1
@@ -58,5 +59,13 @@ pair color100x60.jpg grey100x60.jpg same-size
 pair odd15x9.jpg grey1x1.jpg other-size
 pair color100x60.jpg color100x60.jpg colour-companion
 run jpega "$pairs"
+
+# Mesh seeds written by the fixture writer, one folder per format.
+meshes="$dir/seeds-mesh"
+rm -rf "$meshes"
+"$dir/tests/MeshWriter/mesh_seeds" "$meshes"
+for format in m3s m2s m5s msh; do
+  run "$format" "$meshes/$format"
+done
 echo "fuzz: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

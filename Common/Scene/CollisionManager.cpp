@@ -8,3 +8,7 @@ int CCollisionManager::RayCast(const tagVECTOR3&, const tagVECTOR3&, tagMSHNODE*
 {
     return 0;
 }
+
+tagCDMESHINFO* CCollisionManager::AddMesh(const char*, tagMSHMODEL*) { return nullptr; }
+
+void CCollisionManager::RemoveMesh(tagCDMESHINFO*) {}
