@@ -30,7 +30,10 @@ inline int FuzzImageFile(const std::string& path, bool (CRawImage::*pfnLoad)(con
     fwrite(data, 1, size, f);
     fclose(f);
     CRawImage image;
-    if ((image.*pfnLoad)(path.c_str())) {
+    const bool loaded = (image.*pfnLoad)(path.c_str());
+    // Gone after every run: a fuzzing process runs for hours, many at a time.
+    remove(path.c_str());
+    if (loaded) {
         if (image.dwSize != image.dwWidth * image.dwHeight * (image.dwBitsPerPixel / 8) ||
             (image.dwBitsPerPixel != 24 && image.dwBitsPerPixel != 32))
             __builtin_trap();

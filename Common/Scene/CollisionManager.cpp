@@ -1,6 +1,7 @@
 #include "CollisionManager.h"
 
 DWORD bCollisionEnabled = 1;
+DWORD bCcdOptimize = 1;
 
 int CCollisionManager::FindNodesNearPoint(const tagVECTOR3&, float, CActor*, tagMSHNODE**, int) { return 0; }
 

@@ -13,6 +13,8 @@ struct tagCDMESHINFO;
 
 // 0 makes every query answer nothing.
 extern DWORD bCollisionEnabled;
+// Optimised collision trees (the debug menu's "CCD Optimize"); 1 at start.
+extern DWORD bCcdOptimize;
 
 class CCollisionManager {
 public:
