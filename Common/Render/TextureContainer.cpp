@@ -6,6 +6,7 @@
 #include <squish.h>
 
 #include <climits>
+#include <cstring>
 
 #include "Env.h"
 #include "FileLayer.h"
@@ -142,10 +143,23 @@ bool DecodeDxtLevel(const tagTEXCONTAINER& c, const BYTE* pLevel, size_t size, D
     if ((flags != squish::kDxt1 && flags != squish::kDxt3 && flags != squish::kDxt5) || !w || !h ||
         w > TEXTURE_MAX_SIDE || h > TEXTURE_MAX_SIDE)
         return false;
-    const size_t need = (size_t)((w + 3) / 4) * ((h + 3) / 4) * (flags == squish::kDxt1 ? 8 : 16);
-    if (size < need)
+    const size_t blockBytes = flags == squish::kDxt1 ? 8 : 16;
+    if (size < (size_t)((w + 3) / 4) * ((h + 3) / 4) * blockBytes)
         return false;
-    squish::DecompressImage(pRgba, (int)w, (int)h, pLevel, (int)flags);
+    // Block by block, as DecompressImage does inside: Debian's libsquish runs
+    // an OpenMP team for every DecompressImage call, which on a busy machine
+    // costs seconds for a chain of small levels.
+    const BYTE* block = pLevel;
+    for (DWORD by = 0; by < h; by += 4) {
+        for (DWORD bx = 0; bx < w; bx += 4, block += blockBytes) {
+            BYTE texels[16 * 4];
+            squish::Decompress(texels, block, (int)flags);
+            for (DWORD y = by; y < by + 4 && y < h; ++y) {
+                const DWORD n = w - bx < 4 ? w - bx : 4;
+                memcpy(pRgba + ((size_t)y * w + bx) * 4, texels + (y - by) * 16, (size_t)n * 4);
+            }
+        }
+    }
     return true;
 }
 
