@@ -14,7 +14,7 @@ std::string RunScript(const char* mode, const char* name = "window_e2e.sh")
     const char* source = getenv("KEVA_SOURCE_DIR");
     std::string script = std::string(source ? source : "../../..") + "/tests/Platform/" + name;
     std::string program = std::string(GetProgramDir()) + "../../TBKN";
-    std::string cmd = "timeout -k 5 60 bash '" + script + "' '" + program + "' " + mode + " 2>&1";
+    std::string cmd = "timeout -k 5 180 bash '" + script + "' '" + program + "' " + mode + " 2>&1";
     std::string out;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p)

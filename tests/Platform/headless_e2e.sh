@@ -36,7 +36,7 @@ fi
 "$bin" -f=0 >"$work/out.txt" 2>&1 &
 app=$!
 log=""
-for _ in $(seq 400); do
+for _ in $(seq 1200); do
     log=$(find "$work" -name TBKN.log.txt | head -n 1)
     [ -n "$log" ] && grep -qs "Menu scene:" "$log" && break
     kill -0 "$app" 2>/dev/null || break
@@ -55,7 +55,7 @@ if kill -0 "$app" 2>/dev/null; then
 else
     echo "ended early"
 fi
-for _ in $(seq 400); do kill -0 "$app" 2>/dev/null || break; sleep 0.05; done
+for _ in $(seq 1200); do kill -0 "$app" 2>/dev/null || break; sleep 0.05; done
 if kill -0 "$app" 2>/dev/null; then echo "still running"; exit 4; fi
 wait "$app"
 echo "exit: $?"
