@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (AddressSanitizer + UBSan) and runs
-# each for a bounded time on its seed corpus: the committed JPEG test files
-# and sample PNGs, the mesh loaders on files from the mesh fixture writer, and
-# the collision cache.
+# each for a bounded time on its seed corpus: the committed JPEG and texture
+# test files, sample PNGs and the demo textures, the mesh loaders on files
+# from the mesh fixture writer, the collision cache and sequences.
 # Usage: tools/fuzz.sh [seconds per target, default 30]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -10,10 +10,11 @@ seconds=${1:-30}
 dir="$top/build/Fuzz"
 CC=clang CXX=clang++ cmake -S "$top" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DKEVA_FUZZ=ON -DKEVA_TESTS=OFF -DKEVA_BENCHMARKS=OFF >/dev/null
-if ! cmake --build "$dir" -j "$(nproc)" --target fuzz_jpeg fuzz_png fuzz_jpega \
-  fuzz_m3s fuzz_m2s fuzz_m5s fuzz_msh mesh_seeds fuzz_ccd ccd_seeds fuzz_sequence >"$dir/build.log" 2>&1; then
+targets=(fuzz_jpeg fuzz_png fuzz_jpega fuzz_webp fuzz_dds fuzz_pvr fuzz_ktx fuzz_m3s fuzz_m2s fuzz_m5s fuzz_msh
+  fuzz_ccd fuzz_sequence)
+if ! cmake --build "$dir" -j "$(nproc)" --target "${targets[@]}" mesh_seeds ccd_seeds >"$dir/build.log" 2>&1; then
   tail -n 40 "$dir/build.log"
-  echo "fuzz: 0 passed, 9 failed"
+  echo "fuzz: 0 passed, ${#targets[@]} failed"
   exit 1
 fi
 
@@ -49,6 +50,11 @@ run() {
 }
 run jpeg "$top/tests/Render/Data/jpeg"
 run png "$top/fuzz/corpus/png" "$top/TBKN/Droid/assets/Data/Res/Tex"
+textures=("$top/tests/Render/Data/texture" "$top/TBKN/Droid/assets/Data/Res/Tex")
+run webp "${textures[@]}"
+run dds "$top/fuzz/corpus/dds" "${textures[@]}"
+run pvr "$top/fuzz/corpus/pvr" "${textures[@]}"
+run ktx "${textures[@]}"
 
 # Seeds for the colour + alpha pair: the colour file's length in two bytes
 # (little-endian), the colour JPEG, then its grey companion.

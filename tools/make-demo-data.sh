@@ -72,12 +72,27 @@ core() {
 XML
   mkdir -p "$data/Res/Fnt"
   cp "$font_regular" "$data/Res/Fnt/Mini.ttf"
-  png24 "$data/Res/Tex/White.png" -size 8x8 xc:white
-  png24 "$data/Res/Tex/Red.png" -size 8x8 xc:red
+  # The three defaults in three formats, so that each loader runs at start:
+  # White as WebP, Red as PNG, Dummy as DXT1 DDS (S3TC, or decoded in
+  # software) and as ETC1 KTX for GPUs without S3TC.
+  local tex="$data/Res/Tex" work
+  work=$(mktemp -d)
+  rm -f "$tex/White.png" "$tex/Dummy.png"
+  png24 "$work/white.png" -size 8x8 xc:white
+  cwebp -quiet -lossless "$work/white.png" -o "$tex/White.wep"
+  png24 "$tex/Red.png" -size 8x8 xc:red
   # 8-pixel checkerboard, magenta first: a missing texture is plain to see.
-  png24 "$data/Res/Tex/Dummy.png" -size 2x2 'xc:rgb(32,32,32)' -fill 'rgb(255,0,255)' \
+  png24 "$work/dummy0.png" -size 2x2 'xc:rgb(32,32,32)' -fill 'rgb(255,0,255)' \
     -draw 'point 0,0' -draw 'point 1,1' -filter point -resize 16x16 \
     -write mpr:cell +delete -size 64x64 tile:mpr:cell
+  convert "$work/dummy0.png" -define dds:compression=dxt1 -define dds:mipmaps=6 "DDS:$tex/Dummy.dds"
+  local levels=("$work/dummy0.png") side
+  for side in 32 16 8 4 2 1; do
+    png24 "$work/dummy$side.png" "$work/dummy0.png" -filter box -resize "${side}x${side}"
+    levels+=("$work/dummy$side.png")
+  done
+  python3 "$top/tools/etc1-ktx.py" "$tex/Dummy.etc" "${levels[@]}"
+  rm -rf "$work"
 }
 
 # The English text table: one block of keys per area, in this order.

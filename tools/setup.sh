@@ -17,7 +17,7 @@ packages=(
   libfreetype-dev fonts-dejavu-core
   libsquish-dev
   glslang-tools
-  imagemagick sox lame libsox-fmt-mp3 ffmpeg
+  imagemagick sox lame libsox-fmt-mp3 ffmpeg webp etc1tool python3
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
   xvfb xdotool xauth x11-utils xfonts-base
   libdw-dev lldb

@@ -81,13 +81,13 @@ const tagTEXTUREFORMAT* StepFor(DWORD dwSource)
             return &f;
     return nullptr;
 }
+} // namespace
 
 void DrainGLErrors()
 {
     for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
     }
 }
-} // namespace
 
 tagTEXTUREFORMAT TextureFormats[TEXTURE_FORMAT_STEPS] = {
     {".dds", RCAPS_DXT_ALL, TEXSRC_DDS, LoadDdsTexture},

@@ -172,6 +172,9 @@ struct tagTEXTUREFORMAT {
 constexpr int TEXTURE_FORMAT_STEPS = 8;
 extern tagTEXTUREFORMAT TextureFormats[TEXTURE_FORMAT_STEPS];
 
+// Reads GL's error flags until none is left (at most 16).
+void DrainGLErrors();
+
 // Level 0 of the texture bound as GL_TEXTURE_2D from tightly packed rows
 // (unpack alignment 1). False, with GL's errors drained, when GL refuses it.
 bool TexImageLevel0(DWORD dwFormat, int iWidth, int iHeight, const void* pPixels);
@@ -183,6 +186,11 @@ bool TexImageLevel0(DWORD dwFormat, int iWidth, int iHeight, const void* pPixels
 DWORD UploadImageTexture(CRawImage& image, tagITEXINFO* pTexture, int iNonPow2Step, bool bKeepCopy);
 
 // ---- small helpers ---------------------------------------------------------------------
+
+// A new block (engine allocator) with the 32-bit image in the top-left corner
+// of the next power-of-two size, zeros elsewhere; the sides become the new
+// ones and the UV scale the used part. Null for a bad size or no memory.
+BYTE* PadToPowerOfTwo(const BYTE* pPixels, int& iWidth, int& iHeight, float& fUVScaleX, float& fUVScaleY);
 
 bool IsPowerOfTwo(DWORD n);
 // The smallest power of two not below n; 0 gives 0.

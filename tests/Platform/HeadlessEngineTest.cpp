@@ -3,6 +3,8 @@
 // screenshot key, focus loss and return, and shut-down on close.
 #include <gtest/gtest.h>
 
+#include <GLES2/gl2.h>
+
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -31,6 +33,7 @@
 #include "TableView.h"
 #include "Terrain.h"
 #include "TextLines.h"
+#include "Texture.h"
 #include "Timer.h"
 #include "VirtualScreen.h"
 #include "Window.h"
@@ -99,6 +102,33 @@ protected:
             if (e.path().extension() == szExtension)
                 out.push_back(e.path().string());
         return out;
+    }
+
+    // Starts on the demo data with the engine settings given and checks where
+    // each default texture came from; the log tells of no fallback.
+    void ExpectDefaultTextures(const char* szSettings, DWORD dwDummySource, DWORD dwDummyFormat)
+    {
+        if (szSettings) {
+            ASSERT_TRUE(tmp.Write("home/.local/share/PLX/TBKN/TBKN.cfg.txt", szSettings));
+        }
+        Start();
+        ASSERT_NE(pDummyTexture, nullptr);
+        ASSERT_NE(pWhiteTexture, nullptr);
+        ASSERT_NE(pRedTexture, nullptr);
+        EXPECT_EQ(pDummyTexture->dwSourceFormat, dwDummySource);
+        EXPECT_EQ(pDummyTexture->dwFormat, dwDummyFormat);
+        EXPECT_EQ(pDummyTexture->iWidth, 64);
+        EXPECT_EQ(pWhiteTexture->dwSourceFormat, (DWORD)TEXSRC_WEBP);
+        EXPECT_EQ(pWhiteTexture->iWidth, 8);
+        EXPECT_EQ(pRedTexture->dwSourceFormat, (DWORD)TEXSRC_PNG);
+        ASSERT_TRUE(Pass());
+        DispatchShellMessage({WM_CLOSE, 0, 0});
+        EXPECT_FALSE(app.RenderScene());
+        std::string logPath = OSEnv.szLogPath;
+        app.ReleaseView();
+        for (const std::string& line : TextLines(ReadWholeFile(logPath)))
+            for (const char* bad : {"made in memory", "NOT a DDS file", "Unsupported texture type"})
+                EXPECT_EQ(line.find(bad), std::string::npos) << line;
     }
 
     // The GL driver keeps blocks past its unloading; the engine's own leaks
@@ -256,6 +286,23 @@ TEST_F(HeadlessEngine, ShutsDownCleanWithSkyTerrainAndAPlayingSequence)
     EXPECT_EQ(pSky, nullptr);
     EXPECT_EQ(pTerrain, nullptr);
     EXPECT_EQ(pSequence, nullptr);
+}
+
+// Mesa has S3TC and ETC1: the DXT1 file loads compressed, and each switch
+// of the engine settings moves Dummy one format on.
+TEST_F(HeadlessEngine, DefaultTexturesLoadFromTheirDemoFiles)
+{
+    ExpectDefaultTextures(nullptr, TEXSRC_DDS, 0x83F1);
+}
+
+TEST_F(HeadlessEngine, WithoutDxtTheDummyComesFromKtx)
+{
+    ExpectDefaultTextures("[Config]\r\nDisableDXT=1\r\n", TEXSRC_ETC, 0x8D64);
+}
+
+TEST_F(HeadlessEngine, WithoutDxtAndEtcTheDummyIsDecodedInSoftware)
+{
+    ExpectDefaultTextures("[Config]\r\nDisableDXT=1\r\nDisableETC=1\r\n", TEXSRC_DDS, GL_RGBA);
 }
 
 // A box opened by the game's update is answered by clicks posted as window

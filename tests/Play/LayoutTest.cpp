@@ -16,7 +16,7 @@ protected:
     void SetUp() override
     {
         PlayTest::SetUp();
-        png = ReadWholeFile("TBKN/Droid/assets/Data/Res/Tex/White.png");
+        png = WhitePng();
         ASSERT_FALSE(png.empty());
     }
 

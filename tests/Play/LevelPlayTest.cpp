@@ -68,7 +68,7 @@ TEST_F(LevelPlay, EachDemoLevelIsWonByFindingItsItems)
 
 TEST_F(LevelPlay, AHitZoneWithoutAnImageIsListedFoundAndWon)
 {
-    const std::string whitePng = ReadWholeFile("TBKN/Droid/assets/Data/Res/Tex/White.png");
+    const std::string whitePng = WhitePng();
     ASSERT_FALSE(whitePng.empty());
     ASSERT_TRUE(tmp.Write("zone/z_bkgd.png", whitePng));
     ASSERT_TRUE(tmp.Write("zone/Level.ini", "[Level]\r\nNumFiles=2\r\n"
@@ -114,7 +114,7 @@ TEST_F(LevelPlay, MissesUntilTheTimeIsGoneLoseTheLevel)
 TEST_F(LevelPlay, SafeFrameMarksAndAHudlessScene)
 {
     // A white background, an item left of the 4:3 frame, no HUD layout.
-    const std::string whitePng = ReadWholeFile("TBKN/Droid/assets/Data/Res/Tex/White.png");
+    const std::string whitePng = WhitePng();
     ASSERT_FALSE(whitePng.empty());
     for (const char* f : {"bkgd.png", "out_item.png", "out_item_b.png"})
         ASSERT_TRUE(tmp.Write(std::string("marks/") + f, whitePng));

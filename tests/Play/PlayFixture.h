@@ -5,6 +5,7 @@
 // level's update and render in place of the game flow.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -83,6 +84,18 @@ protected:
 
     // Runs before the engine starts, with the per-user folders in place.
     virtual void BeforeStart() {}
+
+    // An 8 x 8 opaque white PNG for the fixtures' scene images (the demo's
+    // White texture is a WebP).
+    std::string WhitePng()
+    {
+        CRawImage white;
+        if (!white.Create(8, 8, 32))
+            return {};
+        memset(white.pPixels, 0xFF, white.dwSize);
+        const std::string path = tmp.File("tmp/white8x8.png");
+        return white.SavePng(path.c_str()) ? ReadWholeFile(path) : std::string();
+    }
 
     // One pass of the shell's loop: queued messages, then a frame.
     bool Pass()

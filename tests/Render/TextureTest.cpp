@@ -14,6 +14,7 @@
 #include "JpegFixtures.h"
 #include "Log.h"
 #include "RawImage.h"
+#include "RenderCaps.h"
 #include "RenderFixture.h"
 #include "RenderState.h"
 #include "Texture.h"
@@ -42,10 +43,7 @@ protected:
     {
         memcpy(TextureFormats, savedFormats, sizeof(savedFormats));
         bJpegAlphaCompanion = savedCompanion;
-        while (tagITEXINFO* t = TextureList.pFirst) {
-            t->nRefCount = 1;
-            ReleaseTexture(t);
-        }
+        ReleaseAllTextures();
         OSEnv.bAnisotropy = 0;
         RenderTest::TearDown();
     }
@@ -668,21 +666,26 @@ TEST_F(TextureTest, DemoDataHoldsTheDefaultTextures)
     const char* src = getenv("KEVA_SOURCE_DIR");
     ASSERT_NE(nullptr, src);
     pFile->SetBaseFolder((std::string(src) + "/TBKN/Droid/assets/").c_str());
+    // Without compressed formats: Dummy is the DXT1 file decoded in software.
+    DWORD savedDdsOff = bDdsOff;
+    bDdsOff = 1;
     struct Case {
         const char* name;
+        DWORD source;
         DWORD topLeft;
     } cases[] = {
-        {"Data/Res/Tex/White", Rgba(255, 255, 255, 255)},
-        {"Data/Res/Tex/Red", Rgba(255, 0, 0, 255)},
-        {"Data/Res/Tex/Dummy", Rgba(255, 0, 255, 255)},
+        {"Data/Res/Tex/White", TEXSRC_WEBP, Rgba(255, 255, 255, 255)},
+        {"Data/Res/Tex/Red", TEXSRC_PNG, Rgba(255, 0, 0, 255)},
+        {"Data/Res/Tex/Dummy", TEXSRC_DDS, Rgba(255, 0, 255, 255)},
     };
     for (const Case& c : cases) {
         tagITEXINFO* t = LoadTexture(c.name, 0);
         ASSERT_NE(nullptr, t) << c.name;
-        EXPECT_EQ((DWORD)TEXSRC_PNG, t->dwSourceFormat);
+        EXPECT_EQ(c.source, t->dwSourceFormat) << c.name;
         EXPECT_TRUE(IsPowerOfTwo(t->iWidth) && IsPowerOfTwo(t->iHeight)) << c.name;
         EXPECT_EQ(c.topLeft, Texel(t, ReadBack(t), 0, 0)) << c.name;
     }
+    bDdsOff = savedDdsOff;
 }
 
 TEST(TextureHelpersTest, PowersOfTwoAndFormats)

@@ -105,6 +105,14 @@ void DeleteTestProgram(tagPROGRAM& prog)
     prog.dwProgram = 0;
 }
 
+void ReleaseAllTextures()
+{
+    while (tagITEXINFO* t = TextureList.pFirst) {
+        t->nRefCount = 1;
+        ReleaseTexture(t);
+    }
+}
+
 void PushCacheToGL()
 {
     const tagRENDERSTATE& r = RenderState;

@@ -20,6 +20,9 @@ void DeleteTestProgram(tagPROGRAM& prog);
 // the caller deletes its dwGLName.
 tagITEXINFO MakeTestTexture(DWORD dwFormat, int w, int h, const void* pPixels);
 
+// Releases every record of the texture list, whatever its count.
+void ReleaseAllTextures();
+
 // GL state as the cache describes it (what the renderer's start does).
 void PushCacheToGL();
 
