@@ -27,3 +27,10 @@ void ShutdownGame()
     delete pParticleManager;
     pParticleManager = nullptr;
 }
+
+DWORD dwLangIndex;
+
+void LoadMenuLayout()
+{
+    OSEnv.bRelayout = 0;
+}
