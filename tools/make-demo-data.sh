@@ -88,7 +88,26 @@ TXT
 }
 texts_gui() { :; }
 texts_game() { :; }
-texts_menus() { :; }
+texts_menus() {
+  cat <<'TXT'
+PLAY=PLAY
+Quit=Quit
+Authors=Authors
+More Games=More Games
+Welcome, %s!=Welcome, %s!
+End=End
+Resume=Resume
+Do you really want to quit?=Do you really want to quit?
+Do you really want to reset your profile?=Do you really want to reset your profile?
+Tap above to change player...=Tap above to change player...
+IDS_HOWTO1=Find the items listed at the bottom.
+IDS_HOWTO2=Tap an item in the picture to take it.
+IDS_HOWTO3=Quick finds score combos.
+IDS_HOWTO3BODY=Find two items within two seconds and the second one scores double.|A series of clean finds earns an extra hint.
+IDS_HOWTO4=Stuck? Tap the hint button.
+IDS_HOWTO5=Wrong taps cost points and time.
+TXT
+}
 texts_scenes() {
   cat <<'TXT'
 Level01Won=The first room is clear: %d points so far!
@@ -209,7 +228,170 @@ particles() {
     \( -size 124x124 xc: -fx "max(0,1-$r)^1.5" \) -compose Multiply -composite -normalize
 }
 game() { :; }
-menus() { :; }
+# menu_layout OUT: as layout, but every element static (no shape images).
+menu_layout() {
+  local out=$1 lines
+  lines=$(cat)
+  { echo '[Level]'
+    echo "NumFiles=$(printf '%s\n' "$lines" | grep -c .)"
+    printf '%s\n' "$lines" | while IFS='=' read -r key rect; do
+      echo "$key=$rect, 0, 0, 0, 0, 1, 0, 0, $key"
+    done; } | crlf "$out"
+}
+
+# button OUT W H FILL [LABEL]: a rounded plate; the game draws the labels of
+# the big buttons itself.
+button() {
+  local out=$1 w=$2 h=$3 fill=$4 label=${5:-}
+  png "$out" -size "${w}x${h}" xc:none -fill "$fill" -stroke black -strokewidth 2 \
+    -draw "roundrectangle 2,2 $((w - 3)),$((h - 3)) 12,12" \
+    -stroke none -fill black -font "$font_bold" -pointsize 18 -gravity center -annotate +0+0 "$label"
+}
+
+menus() {
+  local dir="$data/MenuMainPC/0640" b
+  png24 "$dir/mm_bkgd.png" -size 1136x640 gradient:'rgb(40,60,110)-rgb(120,150,200)' \
+    -fill 'rgba(255,255,255,0.3)' -font "$font_bold" -pointsize 64 -gravity north -annotate +0+110 'TBKN'
+  for b in play quit followus howto reset; do
+    button "$dir/mm_${b}0.png" 240 64 'rgb(230,190,80)'
+    button "$dir/mm_${b}1.png" 240 64 'rgb(250,230,150)'
+  done
+  for b in sound music fullscreen; do
+    button "$dir/mm_${b}0.png" 64 64 'rgb(150,150,150)' off
+    button "$dir/mm_${b}1.png" 64 64 'rgb(120,220,120)' on
+  done
+  png "$dir/mm_welcome.png" -size 400x60 xc:none -fill 'rgba(0,0,0,0.45)' -draw 'roundrectangle 0,0 399,59 14,14'
+  menu_layout "$dir/Level.ini" <<'L'
+mm_bkgd=0, 0, 1136, 640
+mm_welcome=368, 24, 768, 84
+mm_play0=448, 200, 688, 264
+mm_play1=448, 200, 688, 264
+mm_a_dummy_play=428, 190, 708, 274
+mm_howto0=448, 284, 688, 348
+mm_howto1=448, 284, 688, 348
+mm_followus0=448, 368, 688, 432
+mm_followus1=448, 368, 688, 432
+mm_reset0=448, 452, 688, 516
+mm_reset1=448, 452, 688, 516
+mm_quit0=448, 536, 688, 600
+mm_quit1=448, 536, 688, 600
+mm_sound0=24, 552, 88, 616
+mm_sound1=24, 552, 88, 616
+mm_music0=104, 552, 168, 616
+mm_music1=104, 552, 168, 616
+mm_fullscreen0=1048, 552, 1112, 616
+mm_fullscreen1=1048, 552, 1112, 616
+L
+
+  dir="$data/MenuPause/0640"
+  png "$dir/mp_bkgd.png" -size 400x360 xc:none -fill 'rgba(30,30,50,0.9)' -stroke white -strokewidth 3 \
+    -draw 'roundrectangle 2,2 397,357 20,20'
+  for b in resume end; do
+    button "$dir/mp_${b}0.png" 240 64 'rgb(230,190,80)'
+    button "$dir/mp_${b}1.png" 240 64 'rgb(250,230,150)'
+  done
+  for b in sound music; do
+    button "$dir/mp_${b}0.png" 64 64 'rgb(150,150,150)' off
+    button "$dir/mp_${b}1.png" 64 64 'rgb(120,220,120)' on
+  done
+  menu_layout "$dir/Level.ini" <<'L'
+mp_bkgd=368, 140, 768, 500
+mp_resume0=448, 180, 688, 244
+mp_resume1=448, 180, 688, 244
+mp_end0=448, 264, 688, 328
+mp_end1=448, 264, 688, 328
+mp_sound0=488, 372, 552, 436
+mp_sound1=488, 372, 552, 436
+mp_music0=584, 372, 648, 436
+mp_music1=584, 372, 648, 436
+L
+
+  dir="$data/HowToPC/0640"
+  png "$dir/ht_bkgd.png" -size 1136x640 xc:'rgba(20,20,40,0.85)'
+  local n=5 p
+  for p in e d c b a; do
+    local name="ht_${p}_picture"
+    [ "$p" = c ] && name=ht_c_picture_body
+    png "$dir/$name.png" -size 600x300 gradient:'rgb(250,240,200)-rgb(220,200,150)' -stroke black -strokewidth 4 \
+      -fill none -draw 'rectangle 2,2 597,297' -stroke none -fill black -font "$font_bold" -pointsize 48 \
+      -gravity center -annotate +0+0 "Page $n"
+    n=$((n - 1))
+  done
+  button "$dir/ht_left.png" 64 64 'rgb(230,190,80)' '<'
+  button "$dir/ht_right.png" 64 64 'rgb(230,190,80)' '>'
+  button "$dir/ht_close.png" 64 64 'rgb(230,120,100)' 'X'
+  menu_layout "$dir/Level.ini" <<'L'
+ht_bkgd=0, 0, 1136, 640
+ht_textdummy=268, 40, 868, 140
+ht_e_picture=268, 170, 868, 470
+ht_d_picture=268, 170, 868, 470
+ht_c_picture_body=268, 170, 868, 470
+ht_b_picture=268, 170, 868, 470
+ht_a_picture=268, 170, 868, 470
+ht_left=188, 288, 252, 352
+ht_right=884, 288, 948, 352
+ht_close=1048, 24, 1112, 88
+L
+
+  dir="$data/Scenes/0640"
+  png "$dir/sc_left.png" -size 460x220 xc:none -fill white -stroke black -strokewidth 3 \
+    -draw 'roundrectangle 3,3 456,190 30,30' -draw 'polygon 40,188 20,217 90,188'
+  png "$dir/sc_right.png" -size 460x220 xc:none -fill white -stroke black -strokewidth 3 \
+    -draw 'roundrectangle 3,3 456,190 30,30' -draw 'polygon 370,188 440,217 420,188'
+  png "$dir/sc_a_fox.png" -size 260x420 xc:none -fill 'rgb(230,120,40)' -stroke black -strokewidth 3 \
+    -draw 'polygon 130,40 240,200 200,400 60,400 20,200' -stroke none -fill black -font "$font_bold" \
+    -pointsize 32 -gravity south -annotate +0+30 'Fox'
+  png "$dir/sc_a_owl.png" -size 260x420 xc:none -fill 'rgb(140,110,80)' -stroke black -strokewidth 3 \
+    -draw 'ellipse 130,230 110,180 0,360' -fill white -draw 'circle 90,150 90,115' -draw 'circle 170,150 170,115' \
+    -stroke none -fill black -font "$font_bold" -pointsize 32 -gravity south -annotate +0+30 'Owl'
+  menu_layout "$dir/Level.ini" <<'L'
+sc_bkgddummy=0, 0, 1136, 640
+sc_leftdummy=300, 90, 730, 250
+sc_rightdummy=406, 90, 836, 250
+sc_left=285, 70, 745, 290
+sc_right=391, 70, 851, 290
+sc_a_fox=20, 200, 280, 620
+sc_a_owl=856, 200, 1116, 620
+L
+
+  local cfg="$data/Res/Cfg"
+  crlf "$cfg/Scenesen.ini" <<'INI'
+[Persons]
+Fox=Left
+Owl=Right
+[01]
+Fox=Welcome! Find the listed items.
+Owl=Quick finds score combos.
+[01Won]
+Owl=Well found!
+INI
+  crlf "$cfg/Credits.cfg.txt" <<'INI'
+[Credits]
+fCenter=0.6
+INI
+  crlf_bom "$cfg/Creditsen.txt" <<'TXT'
+TBKN
+
+A hidden-object game
+
+Game design
+The PLX team
+
+Programming
+The KEVA engine team
+
+Art
+Shapes drawn with ImageMagick
+
+Font
+DejaVu Sans (free font)
+
+Sound
+Made with SoX and LAME
+
+Thank you for playing!
+TXT
+}
 # The hidden-object scenes: tuning, names, fonts, the HUD and the levels
 # H01 (words), H02 (pictures, with a darkening layer and a far plane), H03
 # (shapes) and H04 (spot the difference).
