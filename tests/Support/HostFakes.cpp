@@ -72,3 +72,14 @@ bool IsProcessRunning(DWORD dwProcess)
 {
     return dwProcess && (dwProcess == Host.dwProcess || dwProcess == Host.dwOtherRunning);
 }
+
+void OpenUrl(const char* szUrl)
+{
+    Host.calls += std::string("url=") + (szUrl ? szUrl : "") + " ";
+}
+
+bool RunChildProgram(const char* szProgram, const char* szArguments)
+{
+    Host.calls += std::string("child=") + (szProgram ? szProgram : "") + " " + (szArguments ? szArguments : "") + " ";
+    return true;
+}
