@@ -9,6 +9,7 @@
 #include "IniFile.h"
 #include "Level2D.h"
 #include "MainMenu.h"
+#include "ProductLinks.h"
 #include "Menu2D.h"
 #include "StringUtil.h"
 
@@ -214,4 +215,25 @@ TEST_F(MenuElements, StoreLinks)
     StrCopy(OSEnv.szAppCode, "TB/K?N");
     GetStoreLink(szUrl, sizeof szUrl);
     EXPECT_EQ(std::string(szUrl).substr(std::string(szUrl).size() - 5), "/TBKN") << "only letters and digits";
+}
+
+TEST_F(MenuElements, StoreAndBookTapsOpenTheProductsLinks)
+{
+    StrCopy(OSEnv.szAppCode, "TBKN");
+    OSEnv.dwDipSwitch = DIPSW_MORE_GAMES | DIPSW_BOOK;
+    tagELEMENT more = Element("mm_moregames0", 1), upsell = Element("mp_upsell0", 1), book = Element("mp_book0", 1);
+    for (tagELEMENT* e : {&more, &upsell, &book})
+        OnMenuElement(e, MENU_INIT);
+    Host.calls.clear();
+    EXPECT_EQ(OnMenuElement(&more, MENU_TAP), 0);
+    EXPECT_EQ(OnMenuElement(&upsell, MENU_TAP), 0);
+    EXPECT_EQ(OnMenuElement(&book, MENU_TAP), 1) << "the book tap goes on to the elements below";
+    char szStore[256];
+    GetStoreLink(szStore, sizeof szStore);
+    EXPECT_EQ(Host.calls, std::string("url=") + szStore + " url=" + szStore + " url=" + BOOK_LINK_URL + " ");
+
+    Host.calls.clear();
+    OSEnv.dwDipSwitch = DIPSW_MORE_GAMES;
+    EXPECT_EQ(OnMenuElement(&book, MENU_TAP), 1);
+    EXPECT_EQ(Host.calls, "") << "no book link without its switch";
 }
