@@ -2,11 +2,13 @@
 // buttons tapped through the menu handler: toggles, questions, the profile
 // reset, paging and the pause buttons.
 #include <cstring>
+#include <functional>
 
 #include "Cheats.h"
 #include "GameStates.h"
 #include "IniFile.h"
 #include "MainMenu.h"
+#include "MessageBox.h"
 #include "Menu2D.h"
 #include "PlayFixture.h"
 #include "RenderState.h"
@@ -15,6 +17,42 @@
 #include "WMFile.h"
 
 namespace {
+
+// A tap that asks a question runs in the frame's update; inside the box's
+// loop the answer is clicked, press and release frames apart.
+std::function<void()> g_Tap;
+bool g_bYes;
+int g_nBoxFrames;
+
+int64_t SceneToWindow(float fx, float fy)
+{
+    const int x = (int)(fx * VirtualScreen.dwWidth) + VirtualScreen.iOffsetX;
+    const int y = (int)(fy * VirtualScreen.dwHeight) + VirtualScreen.iOffsetY;
+    return (int64_t)(((DWORD)(WORD)y << 16) | (DWORD)(WORD)x);
+}
+
+void AnsweringUpdate()
+{
+    if (OSEnv.bModalLoop) {
+        ++g_nBoxFrames;
+        ++g_qwPlayFrames;
+        const int iYes = MsgBox.bSwapped ? 1 : 0;
+        const tagRECTF r = GetMessageBoxButtonRect(g_bYes ? iYes : 1 - iYes);
+        const int64_t at = SceneToWindow((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        if (g_nBoxFrames == 20)
+            DispatchShellMessage({WM_MOUSEMOVE, 0, at});
+        if (g_nBoxFrames == 21)
+            DispatchShellMessage({WM_LBUTTONDOWN, 1, at});
+        if (g_nBoxFrames == 24)
+            DispatchShellMessage({WM_LBUTTONUP, 0, at});
+        return;
+    }
+    if (g_Tap) {
+        auto tap = g_Tap;
+        g_Tap = nullptr;
+        tap();
+    }
+}
 
 class MainMenu : public PlayTest {
 protected:
@@ -29,6 +67,7 @@ protected:
         pHowTo = new CHowTo;
         LoadMenu(pMenu, "MenuMainPC");
         pMenu->dwMenuState = MENU_MAIN;
+        OSEnv.pfnUpdate = AnsweringUpdate;
     }
     void TearDown() override
     {
@@ -61,6 +100,20 @@ protected:
         return none;
     }
     tagELEMENT& Named(const char* szName) { return Named(pMenu, szName); }
+
+    // The tap in a frame of its own, any question answered; how many frames
+    // a box was open.
+    int TapAnswering(const char* szName, bool bYes)
+    {
+        g_bYes = bYes;
+        g_nBoxFrames = 0;
+        int r = -1;
+        g_Tap = [&] { r = Tap(szName); };
+        Pass();
+        EXPECT_EQ(r, 0) << szName << " is handled";
+        EXPECT_EQ(OSEnv.bMessageBox, 0u);
+        return g_nBoxFrames;
+    }
 
     // A handled tap refreshes every toggle, as the menu scene does.
     int Tap(const char* szName, CMenu2D* pScene = nullptr)
@@ -124,23 +177,20 @@ TEST_F(MainMenu, SoundAndMusicPairsToggleAndSwap)
 
 TEST_F(MainMenu, ResetAsksOnlyWithProgressAndWritesTheSlot)
 {
-    OSEnv.pfnBoxResult = nullptr;
-    EXPECT_EQ(Tap("mm_reset0"), 0);
-    EXPECT_EQ(OSEnv.pfnBoxResult, nullptr) << "a fresh slot is not asked";
+    EXPECT_EQ(TapAnswering("mm_reset0", true), 0) << "a fresh slot is not asked";
 
     LoadSaveFile();
     OSEnv.dwLvlNo = OSEnv.dwMaxLvlNo = 3;
     OSEnv.dwScore = 1200;
     OSEnv.dwHints = 2;
     OSEnv.dwTutorial = OSEnv.dwTutorialExt = 1;
-    OSEnv.iBoxResult = 0;
-    EXPECT_EQ(Tap("mm_reset0"), 0);
-    EXPECT_EQ(OSEnv.pfnBoxResult, PlaySelectSound) << "asked, with the select sound";
+    EXPECT_GT(TapAnswering("mm_reset0", false), 0) << "asked";
+    EXPECT_EQ(OSEnv.iBoxResult, 0);
     EXPECT_EQ(OSEnv.dwScore, 1200u) << "No keeps the progress";
     EXPECT_FALSE(pSave->HasSection("0"));
 
-    OSEnv.iBoxResult = 1;
-    EXPECT_EQ(Tap("mm_reset0"), 0);
+    EXPECT_GT(TapAnswering("mm_reset0", true), 0);
+    EXPECT_EQ(OSEnv.iBoxResult, 1);
     EXPECT_EQ(OSEnv.dwLvlNo, 0u);
     EXPECT_EQ(OSEnv.dwMaxLvlNo, 0u);
     EXPECT_EQ(OSEnv.dwScore, 0u);
@@ -155,11 +205,9 @@ TEST_F(MainMenu, ResetAsksOnlyWithProgressAndWritesTheSlot)
 
 TEST_F(MainMenu, QuitPlayAndAuthors)
 {
-    OSEnv.iBoxResult = 0;
-    EXPECT_EQ(Tap("mm_quit0"), 0);
+    EXPECT_GT(TapAnswering("mm_quit0", false), 0);
     EXPECT_EQ(OSEnv.bQuit, 0u) << "No stays";
-    OSEnv.iBoxResult = 1;
-    EXPECT_EQ(Tap("mm_quit0"), 0);
+    EXPECT_GT(TapAnswering("mm_quit0", true), 0);
     EXPECT_EQ(OSEnv.bQuit, 1u);
     OSEnv.bQuit = 0; // the main-menu state would fade out to quitting
 
