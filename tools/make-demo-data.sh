@@ -238,17 +238,6 @@ particles() {
     \( -size 124x124 xc: -fx "max(0,1-$r)^1.5" \) -compose Multiply -composite -normalize
 }
 game() { :; }
-# menu_layout OUT: as layout, but every element static (no shape images).
-menu_layout() {
-  local out=$1 lines
-  lines=$(cat)
-  { echo '[Level]'
-    echo "NumFiles=$(printf '%s\n' "$lines" | grep -c .)"
-    printf '%s\n' "$lines" | while IFS='=' read -r key rect; do
-      echo "$key=$rect, 0, 0, 0, 0, 1, 0, 0, $key"
-    done; } | crlf "$out"
-}
-
 # button OUT W H FILL [LABEL]: a rounded plate; the game draws the labels of
 # the big buttons itself.
 button() {
@@ -271,7 +260,7 @@ menus() {
     button "$dir/mm_${b}1.png" 64 64 'rgb(120,220,120)' on
   done
   png "$dir/mm_welcome.png" -size 400x60 xc:none -fill 'rgba(0,0,0,0.45)' -draw 'roundrectangle 0,0 399,59 14,14'
-  menu_layout "$dir/Level.ini" <<'L'
+  layout "$dir/Level.ini" static <<'L'
 mm_bkgd=0, 0, 1136, 640
 mm_welcome=368, 24, 768, 84
 mm_play0=448, 200, 688, 264
@@ -304,7 +293,7 @@ L
     button "$dir/mp_${b}0.png" 64 64 'rgb(150,150,150)' off
     button "$dir/mp_${b}1.png" 64 64 'rgb(120,220,120)' on
   done
-  menu_layout "$dir/Level.ini" <<'L'
+  layout "$dir/Level.ini" static <<'L'
 mp_bkgd=368, 140, 768, 500
 mp_resume0=448, 180, 688, 244
 mp_resume1=448, 180, 688, 244
@@ -330,7 +319,7 @@ L
   button "$dir/ht_left.png" 64 64 'rgb(230,190,80)' '<'
   button "$dir/ht_right.png" 64 64 'rgb(230,190,80)' '>'
   button "$dir/ht_close.png" 64 64 'rgb(230,120,100)' 'X'
-  menu_layout "$dir/Level.ini" <<'L'
+  layout "$dir/Level.ini" static <<'L'
 ht_bkgd=0, 0, 1136, 640
 ht_textdummy=268, 40, 868, 140
 ht_e_picture=268, 170, 868, 470
@@ -354,7 +343,7 @@ L
   png "$dir/sc_a_owl.png" -size 260x420 xc:none -fill 'rgb(140,110,80)' -stroke black -strokewidth 3 \
     -draw 'ellipse 130,230 110,180 0,360' -fill white -draw 'circle 90,150 90,115' -draw 'circle 170,150 170,115' \
     -stroke none -fill black -font "$font_bold" -pointsize 32 -gravity south -annotate +0+30 'Owl'
-  menu_layout "$dir/Level.ini" <<'L'
+  layout "$dir/Level.ini" static <<'L'
 sc_bkgddummy=0, 0, 1136, 640
 sc_leftdummy=300, 90, 730, 250
 sc_rightdummy=406, 90, 836, 250
@@ -498,10 +487,12 @@ CFG
   scenes_differences H04
 }
 
-# layout OUT: the lines "key=l, t, r, b" on standard input become a Level.ini
-# with "NumFiles" and every element static 0, in play 0, found 0, named by its key.
+# layout OUT [static]: the lines "key=l, t, r, b" on standard input become a
+# Level.ini with "NumFiles" and every element in play 0, found 0, named by its
+# key; static 1 for backgrounds and planes, or for all with "static" (menus:
+# no shape images).
 layout() {
-  local out=$1 lines
+  local out=$1 all_static=${2:-} lines
   lines=$(cat)
   { echo '[Level]'
     echo "NumFiles=$(printf '%s\n' "$lines" | grep -c .)"
@@ -509,6 +500,7 @@ layout() {
       local flag=0
       case $key in *bkgd*|*plane*|*darken*|*far_*|hud_*) flag=1 ;; esac
       [ "$key" = "${key#hud_}" ] || flag=0
+      [ -z "$all_static" ] || flag=1
       echo "$key=$rect, 0, 0, 0, 0, $flag, 0, 0, $key"
     done; } | crlf "$out"
 }
