@@ -32,13 +32,6 @@ enum : DWORD {
 constexpr int kConsumed = 0;
 constexpr int kGoOn = 1;
 
-void FadeOutTo(DWORD dwState)
-{
-    OSEnv.dwNextState = dwState;
-    RenderState.fFade = 1.0f;
-    RenderState.dwFadeState = FADE_OUT;
-}
-
 bool IsClick(DWORD dwEvent, DWORD dwParam) { return dwEvent == GUIEVENT_INPUT && (dwParam & GUIIN_CLICK); }
 
 void OnShown(CGuiDialog* pDialog)

@@ -32,13 +32,6 @@ constexpr int kHidden = -1;
 
 void Event(const char* szName) { LogEvent(szName, nullptr); }
 
-void FadeOutTo(DWORD dwState)
-{
-    OSEnv.dwNextState = dwState;
-    RenderState.fFade = 1.0f;
-    RenderState.dwFadeState = FADE_OUT;
-}
-
 bool Has(const tagELEMENT* e, const char* szPart) { return strstr(e->szName, szPart) != nullptr; }
 
 void SetLabel(tagELEMENT* e, const char* szKey) { CopyLabel(e->szDisplayName, sizeof e->szDisplayName, GetText(szKey, 1)); }

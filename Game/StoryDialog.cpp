@@ -23,16 +23,14 @@ CDialog* pDialog;
 
 namespace {
 
-constexpr int kTapSlop = 16;
-
 DWORD WithAlpha(DWORD dwColor, BYTE a) { return (dwColor & 0x00ffffffu) | ((DWORD)a << 24); }
 
 bool IsEmpty(const tagRECT& r) { return r.right <= r.left || r.bottom <= r.top; }
 
 bool Tapped()
 {
-    return pInput && pInput->bReleased && abs(pInput->ptPos.x - pInput->ptPress.x) <= kTapSlop &&
-           abs(pInput->ptPos.y - pInput->ptPress.y) <= kTapSlop;
+    tagPOINT pt;
+    return GetTap(pt);
 }
 
 float FadeStep() { return RenderState.fFadeSpeed * fFI; }

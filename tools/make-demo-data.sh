@@ -117,7 +117,12 @@ Tap to continue...=Tap to continue...
 Skip=Skip
 TXT
 }
-texts_map() { :; }
+texts_map() {
+  cat <<'TXT'
+Do you want to replay scene %d?=Do you want to replay scene %d?
+Go!=Go!
+TXT
+}
 
 texts() {
   { echo '[en]'; texts_core; texts_gui; texts_game; texts_menus; texts_scenes; texts_map; } \
@@ -619,7 +624,56 @@ ${low}_05_cyan_spot=760, 480, 816, 536
 ${low}_06_orange_spot=800, 160, 856, 216
 L
 }
-map_bonus() { :; }
+# The scene map (taller than the screen, so it pans; the camera reaches down
+# to about 727 px at its zoom of 1.5, so the markers lie above) and the bonus
+# board.
+map_bonus() {
+  local dir="$data/Map/0640" n x y
+  png24 "$dir/map_bkgd.png" -size 1136x900 gradient:'rgb(120,170,90)-rgb(200,180,120)' \
+    -fill none -stroke 'rgb(140,100,60)' -strokewidth 10 -draw 'polyline 192,652 452,502 732,332 972,152' \
+    -stroke none -fill 'rgba(0,0,0,0.35)' -font "$font_bold" -pointsize 64 -gravity south -annotate +0+20 'MAP'
+  local rects=('160, 620, 224, 684' '420, 470, 484, 534' '700, 300, 764, 364' '940, 120, 1004, 184')
+  {
+    echo "map_bkgd=0, 0, 1136, 900"
+    for n in 1 2 3 4; do
+      png "$dir/map_0${n}_not_completed.png" -size 64x64 xc:none -fill 'rgb(90,90,90)' -stroke black -strokewidth 3 \
+        -draw 'circle 32,32 32,4' -stroke none -fill 'rgb(200,200,200)' -font "$font_bold" -pointsize 28 \
+        -gravity center -annotate +0+0 "$n"
+      png "$dir/map_0${n}_completed.png" -size 64x64 xc:none -fill 'rgb(250,200,40)' -stroke black -strokewidth 3 \
+        -draw 'circle 32,32 32,4' -stroke none -fill black -font "$font_bold" -pointsize 28 \
+        -gravity center -annotate +0+0 "$n"
+      echo "map_0${n}_not_completed=${rects[n - 1]}"
+      echo "map_0${n}_completed=${rects[n - 1]}"
+    done
+  } | layout "$dir/Level.ini"
+
+  dir="$data/M3/0640"
+  png24 "$dir/m3_bkgd.png" -size 1136x640 gradient:'rgb(40,30,70)-rgb(90,60,120)' \
+    -fill 'rgba(255,255,255,0.4)' -font "$font_bold" -pointsize 40 -gravity north -annotate +0+40 'BONUS'
+  png "$dir/m3_cell.png" -size 40x40 xc:'rgba(255,255,255,0.15)' -fill none -stroke 'rgba(255,255,255,0.5)' \
+    -draw 'rectangle 0,0 39,39'
+  local blk=('red:circle 20,20 20,3' 'yellow:polygon 20,2 38,38 2,38' 'rgb(60,120,255):rectangle 4,4 35,35'
+             'lime:polygon 20,2 38,20 20,38 2,20' 'magenta:ellipse 20,20 17,10 0,360' 'white:roundrectangle 6,2 33,37 6,6')
+  for n in 0 1 2 3 4 5; do
+    png "$dir/m3_blk$n.png" -size 40x40 xc:none -fill "${blk[n]%%:*}" -stroke black -strokewidth 2 -draw "${blk[n]#*:}" \
+      -stroke none -fill black -font "$font_bold" -pointsize 12 -gravity center -annotate +0+0 "$n"
+  done
+  png "$dir/m3_skip_0.png" -size 150x50 xc:none -fill 'rgb(200,160,60)' -draw 'roundrectangle 1,1 148,48 10,10'
+  png "$dir/m3_skip_1.png" -size 150x50 xc:none -fill 'rgb(150,110,30)' -draw 'roundrectangle 1,1 148,48 10,10'
+  crlf "$dir/Level.ini" <<'L'
+[Level]
+Bkgd=m3_bkgd
+Cell=m3_cell
+Blks=m3_blk0, m3_blk1, m3_blk2, m3_blk3, m3_blk4, m3_blk5
+Board=8,8,408.0,110.0,40.0,40.0
+Cost=50.0
+Scaling=1
+Shadow=0.05
+Scale=1.35
+MaxTime=60.0
+Skip=834,20,150,50,m3_skip
+L
+}
 
 core
 texts
