@@ -3,4 +3,5 @@
 
 CDialog* pDialog;
 
+int CDialog::StartIntro() { return 0; }
 int CDialog::StartWon() { return 0; }

@@ -2,3 +2,10 @@
 #include "MessageBox.h"
 
 void SetMessageBoxStyle(tagFONTINFO*, DWORD, DWORD, DWORD, float) {}
+
+void ShowMessageBox(const char*, int, int, PFNBOXRESULT pfnResult)
+{
+    OSEnv.iBoxResult = 1;
+    if (pfnResult)
+        pfnResult(1);
+}

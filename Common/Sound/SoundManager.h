@@ -15,7 +15,8 @@ public:
     int Play(tagSAMPLE*, DWORD) { return -1; }
     void StopAll() {}
     void SetChannelVolume(int, float) {}
-    void SetMasterVolume(float) {}
+    void SetMasterVolume(float f) { fMasterGain = f; }
 
+    float fMasterGain = 1.0f;
     DWORD dwOptions = 7; // 1 a sample may play on several channels at once
 };

@@ -65,3 +65,24 @@ bool IsProcessRunning(DWORD dwProcess)
 {
     return dwProcess && (dwProcess == Host.dwProcess || dwProcess == Host.dwOtherRunning);
 }
+
+void ShowFatalError(const char* szText, int)
+{
+    Host.calls += std::string("fatal=") + (szText ? szText : "") + " ";
+}
+
+// Without a shell there are no frames to run: the loop ends at once.
+void RunModalLoop(PFNFRAMECALLBACK, PFNFRAMECALLBACK, bool)
+{
+    Host.calls += "modal ";
+}
+
+void PlatformMenuHook()
+{
+    Host.calls += "menuhook ";
+}
+
+void OpenUrl(const char* szUrl)
+{
+    Host.calls += std::string("url=") + (szUrl ? szUrl : "") + " ";
+}
