@@ -62,7 +62,7 @@ static void FeedSparkles(CSingleEmitter* p, const tagELEMENT& e, float o, float 
     const float w = (float)(e.rc.right - e.rc.left), h = (float)(e.rc.bottom - e.rc.top);
     p->bEmitting = 1;
     p->bFrozen = 1;
-    p->vPos = {x, e.vTakePos.y, e.vTakePos.z, e.vTakePos.w};
+    p->vPosition = {x, e.vTakePos.y, e.vTakePos.z, e.vTakePos.w};
     p->vVelocity = c.vParticleSpeed;
     p->vGravity = c.vParticleGravity;
     p->vSpread = c.vParticleSpread;

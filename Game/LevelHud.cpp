@@ -153,7 +153,7 @@ void CLevel2D::FreeHud()
 template <typename T> static T* SetWeather(T* p, DWORD dwColor)
 {
     if (p) {
-        p->dwColor = dwColor;
+        p->dwColour = dwColor;
         p->bScreenSpace = 1;
         p->bCustomRender = 1;
     }

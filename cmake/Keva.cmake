@@ -21,7 +21,7 @@ function(keva_tests name)
   if(NOT srcs)
     return()
   endif()
-  add_executable(${name} ${srcs})
+  add_executable(${name} ${srcs} ${PROJECT_SOURCE_DIR}/tests/Support/LibraryLeaks/LibraryLeaks.cpp)
   target_link_libraries(${name} PRIVATE ${K_DEPS} keva_testsupport GTest::gtest GTest::gtest_main)
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}

@@ -47,7 +47,8 @@ crlf_bom() {
 wav() {
   local out=$1; shift
   mkdir -p "$(dirname "$out")"
-  sox -n -r 22050 -b 16 -c 1 -e signed-integer "$out" "$@"
+  # -R: repeatable noise, so reruns write the same bytes.
+  sox -R -n -r 22050 -b 16 -c 1 -e signed-integer "$out" "$@"
 }
 
 # --- areas -----------------------------------------------------------------
@@ -134,8 +135,95 @@ archive() {
 }
 
 gui() { :; }
-sound() { :; }
-particles() { :; }
+# tune OUT NOTE...: a 44.1 kHz mono loop of plucked quarter-second notes
+# ("-" rests), as a 64 kbit/s MP3.
+tune() {
+  local out=$1; shift
+  local stage n=0 note
+  stage=$(mktemp -d)
+  for note in "$@"; do
+    local f
+    f=$(printf '%s/%03d.wav' "$stage" "$n")
+    if [ "$note" = - ]; then
+      sox -R -n -r 44100 -b 16 -c 1 "$f" trim 0 0.25
+    else
+      sox -R -n -r 44100 -b 16 -c 1 "$f" synth 0.25 pluck "$note" synth 0.25 sine mix "$note" \
+        fade 0 0.25 0.08 gain -8
+    fi
+    n=$((n + 1))
+  done
+  sox -R "$stage"/*.wav "$stage/tune.wav"
+  mkdir -p "$(dirname "$out")"
+  lame --quiet -m m -b 64 --cbr --noreplaygain "$stage/tune.wav" "$out"
+  rm -rf "$stage"
+}
+
+# Effects: the manager's own three and the game's; music tracks "Menu" and "Game".
+sound() {
+  local sfx="$data/Res/Sfx"
+  wav "$sfx/Click.wav" synth 0.04 square 1800 fade 0 0.04 0.03 gain -12
+  wav "$sfx/OK.wav" synth 0.12 sine 880 synth 0.12 sine 1320 : synth 0.2 sine 1320 fade 0 0.2 0.1 gain -6
+  wav "$sfx/Error.wav" synth 0.35 sawtooth 110 fade 0 0.35 0.1 gain -10
+  wav "$sfx/Bad.wav" synth 0.25 square 300-120 fade 0 0.25 0.05 gain -12
+  wav "$sfx/Hint.wav" synth 0.4 pluck E6 fade 0 0.4 0.2 gain -4
+  wav "$sfx/Pause.wav" synth 0.2 sine 660 fade 0 0.2 0.1 gain -6
+  wav "$sfx/Select.wav" synth 0.08 triangle 1200 fade 0 0.08 0.04 gain -6
+  # Rain: 2 s of filtered noise whose last half second is crossfaded into
+  # its start, so the loop has no seam.
+  local stage
+  stage=$(mktemp -d)
+  wav "$stage/noise.wav" synth 2.5 pinknoise lowpass 2500 highpass 200 gain -10
+  sox -R "$stage/noise.wav" "$stage/head.wav" trim 0 0.5 fade t 0.5
+  sox -R "$stage/noise.wav" "$stage/tail.wav" trim 2 0.5 fade t 0 0.5 0.5
+  sox -R -m -v 1 "$stage/head.wav" -v 1 "$stage/tail.wav" "$stage/join.wav"
+  sox -R "$stage/noise.wav" "$stage/body.wav" trim 0.5 1.5
+  sox -R "$stage/join.wav" "$stage/body.wav" "$sfx/Rain.wav"
+  rm -rf "$stage"
+
+  tune "$tree/Assets/Menu.mp3" C4 E4 G4 E4 A4 G4 E4 - F4 A4 C5 A4 G4 E4 D4 - \
+    C4 E4 G4 C5 B4 G4 E4 - F4 E4 D4 E4 C4 - - -
+  tune "$tree/Assets/Game.mp3" A3 C4 E4 A4 G4 E4 C4 E4 D4 F4 A4 D5 C5 A4 F4 A4 \
+    E4 G4 B4 E5 D5 B4 G4 B4 A3 C4 E4 A4 E4 C4 A3 - A3 C4 E4 C4 A3 - - -
+}
+# particle_tex OUT SIDE MASK...: a white RGBA texture SIDE pixels square whose
+# alpha is the grey mask that MASK... draws at SIDE - 4, framed by a 2-pixel
+# transparent border (the renderer repeats power-of-two textures, so an edge
+# pixel that is not clear would bleed into the opposite side).
+particle_tex() {
+  local out=$1 side=$2; shift 2
+  png "$out" -size "${side}x${side}" xc:white \
+    \( "$@" -colorspace gray -resize "$((side - 4))x$((side - 4))!" -compose Over -bordercolor black -border 2 \) \
+    -alpha off -compose CopyOpacity -composite
+}
+
+# The particle manager's eight textures "data/res/tex/particle01" .. "08".
+particles() {
+  local tex="$data/Res/Tex"
+  # Radius 0 at the middle to 1 at the mask's edge, for -fx.
+  local r='hypot((i+0.5)/w*2-1,(j+0.5)/h*2-1)'
+  local dx='abs((i+0.5)/w*2-1)' dy='abs((j+0.5)/h*2-1)'
+  # 01 soft disc: snow.
+  particle_tex "$tex/Particle01.png" 64 -size 60x60 xc: -fx "max(0,1-$r)^0.7"
+  # 02 five-pointed star.
+  particle_tex "$tex/Particle02.png" 64 -size 60x60 xc:black -fill white \
+    -draw 'polygon 30.0,2.0 36.5,21.1 56.6,21.3 40.5,33.4 46.5,52.7 30.0,41.0 13.5,52.7 19.5,33.4 3.4,21.3 23.5,21.1' \
+    -blur 0x0.7
+  # 03 ring.
+  particle_tex "$tex/Particle03.png" 64 -size 60x60 xc:black -fill none -stroke white -strokewidth 6 \
+    -draw 'circle 30,30 30,7' -blur 0x1
+  # 04 spark: a bright core with four thin rays.
+  particle_tex "$tex/Particle04.png" 64 -size 60x60 xc: \
+    -fx "max(exp(-($r)^2*16),max(exp(-$dy*$dy*300)*(1-$dx),exp(-$dx*$dx*300)*(1-$dy)))"
+  # 05 dot: a small disc with a crisp edge.
+  particle_tex "$tex/Particle05.png" 64 -size 60x60 xc:black -fill white -draw 'circle 30,30 30,14' -blur 0x0.8
+  # 06 soft radial dot: the take sparkle.
+  particle_tex "$tex/Particle06.png" 64 -size 60x60 xc: -fx "exp(-($r)^2*5)*max(0,1-$r)"
+  # 07 vertical soft streak: rain.
+  particle_tex "$tex/Particle07.png" 64 -size 60x60 xc: -fx "exp(-$dx*$dx*40)*max(0,1-$dy)"
+  # 08 soft cloud: fixed-seed plasma under a radial fall-off (fog).
+  particle_tex "$tex/Particle08.png" 128 -seed 8 -size 124x124 plasma:grey60-grey40 -colorspace gray -blur 0x3 \
+    \( -size 124x124 xc: -fx "max(0,1-$r)^1.5" \) -compose Multiply -composite -normalize
+}
 # splash NAME OUT FROM TO: a 1136 x 640 gradient with its name on it.
 splash() {
   png24 "$2" -size 1136x640 gradient:"$3-$4" -fill white -stroke 'rgb(40,40,40)' -strokewidth 2 \

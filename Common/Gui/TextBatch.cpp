@@ -13,33 +13,9 @@
 #include "Texture.h"
 #include "VertexBuffer.h"
 
-namespace {
-constexpr DWORD TEXT_VERTEX_ATTRS = VTX_ATTR_POSITION | VTX_ATTR_COLOR0 | VTX_ATTR_TEXCOORD0;
-
-// Whether the buffer lays its vertices out as tagPARTICLEVERTEX (half floats
-// or padding would not).
-bool HasTextLayout(const tagVTXBUFFER* vb)
-{
-    uintptr_t base = (uintptr_t)vb->pVertices;
-    const tagVTXATTRIB* a = vb->Attribs;
-    return vb->pVertices && vb->pIndices && vb->dwStride == sizeof(tagPARTICLEVERTEX) &&
-           a[VTX_SLOT_POSITION].uOffset == base + offsetof(tagPARTICLEVERTEX, x) &&
-           a[VTX_SLOT_POSITION].dwType == GL_FLOAT &&
-           a[VTX_SLOT_COLOR0].uOffset == base + offsetof(tagPARTICLEVERTEX, dwColour) &&
-           a[VTX_SLOT_TEXCOORD0].uOffset == base + offsetof(tagPARTICLEVERTEX, u) &&
-           a[VTX_SLOT_TEXCOORD0].dwType == GL_FLOAT;
-}
-} // namespace
-
 bool MakeTextBatch(tagFONTINFO* font)
 {
-    const int nVertices = TEXT_BATCH_QUADS * 4;
-    const int nIndices = TEXT_BATCH_QUADS * 6;
-    font->pBatch = CreateVertexBuffer(TEXT_VERTEX_ATTRS, nullptr, 0, 0, 0, 0, 16, 0, 12, 0,
-                                      sizeof(tagPARTICLEVERTEX), nVertices, nullptr, nIndices,
-                                      VTXF_QUAD_INDICES | VTXF_CLIENT);
-    if (font->pBatch && !HasTextLayout(font->pBatch))
-        FreeTextBatch(font);
+    font->pBatch = CreateParticleBuffer(TEXT_BATCH_QUADS);
     return font->pBatch != nullptr;
 }
 
@@ -51,7 +27,7 @@ void FreeTextBatch(tagFONTINFO* font)
 
 tagPARTICLEVERTEX* GetTextBatchVertices(tagFONTINFO* font)
 {
-    return font && font->pBatch ? (tagPARTICLEVERTEX*)font->pBatch->pVertices : nullptr;
+    return font ? GetParticleVertices(font->pBatch) : nullptr;
 }
 
 void NameAtlasTexture(tagFONTINFO* font)
@@ -90,15 +66,8 @@ void FlushTextBatch(tagFONTINFO* font)
     SetFog(0);
 
     if (font->dwQuadCount > font->dwFirstQuad && font->pBatch) {
-        DWORD quads = font->dwQuadCount - font->dwFirstQuad;
         BindTexture(0, font->pAtlas ? font->pAtlas->pTexture : nullptr);
-        EnableVertexAttribs(TEXT_VERTEX_ATTRS, 0);
-        BindVertexBuffer(font->pBatch);
-        // The indices are client memory too.
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-        glDrawElements(GL_TRIANGLES, (GLsizei)(6 * quads), GL_UNSIGNED_SHORT,
-                       font->pBatch->pIndices + 6 * (size_t)font->dwFirstQuad);
-        RenderState.dwTriangles += 2 * quads;
+        DrawParticleQuads(font->pBatch, (int)font->dwFirstQuad, (int)(font->dwQuadCount - font->dwFirstQuad));
     }
     font->dwFirstQuad = font->dwQuadCount = 0;
 

@@ -2,6 +2,8 @@
 // What the shell needs from the machine: one window, a GL ES context on it,
 // its messages as neutral records, and a few desktop services. Two back-ends:
 // SDL (a real or offscreen window) and a scripted one for tests.
+#include <mutex>
+
 #include "Env.h"
 
 // Answers of a system message box.
@@ -20,12 +22,18 @@ struct tagDISPLAYRECT {
 };
 
 // Translated messages waiting to be taken, oldest first; a full queue drops
-// new ones (one SDL event may give several).
+// new ones (one SDL event may give several). Media workers post from their
+// own threads, hence the lock.
 class CMessageQueue {
 public:
-    bool Empty() const { return m_nCount == 0; }
+    bool Empty() const
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        return m_nCount == 0;
+    }
     bool Push(const tagOSMSG& msg)
     {
+        std::lock_guard<std::mutex> lock(m_Lock);
         if (m_nCount == CAPACITY)
             return false;
         m_Messages[(m_iHead + m_nCount++) % CAPACITY] = msg;
@@ -33,6 +41,7 @@ public:
     }
     bool Pop(tagOSMSG* pMsg)
     {
+        std::lock_guard<std::mutex> lock(m_Lock);
         if (!m_nCount)
             return false;
         *pMsg = m_Messages[m_iHead];
@@ -45,6 +54,7 @@ private:
     enum { CAPACITY = 256 };
     tagOSMSG m_Messages[CAPACITY];
     int m_iHead = 0, m_nCount = 0;
+    mutable std::mutex m_Lock;
 };
 
 class CShellBackend {

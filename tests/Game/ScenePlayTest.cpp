@@ -3,6 +3,7 @@
 // the win and the failure, the HUD buttons and the bonus offer.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "Env.h"
@@ -237,6 +238,7 @@ TEST_F(ScenePlay, StartPicksAtMostTwelveItemsAndAtMostTenDifferences)
 TEST_F(ScenePlay, TheBonusBoardFollowsEveryNthLevelOnceAndNeverForMinusOne)
 {
     Build(SCENE_WORDS, Row(2));
+    setenv("ALSOFT_DRIVERS", "null", 1); // a device on any machine, and silent
     CSoundManager sound;
     pSoundManager = &sound;
     CLevel2D board;

@@ -57,7 +57,7 @@ TEST_F(SceneSteps, ATakeSwellsShrinksAndEndsLaterWhenZoomedIn)
         EXPECT_EQ(p->bActive, 1);
         EXPECT_EQ(p->bEmitting, 0);
         EXPECT_FLOAT_EQ(p->fDecay, GameCfg.fParticleDecay * GameCfg.fParticleDecayBoost);
-        EXPECT_FLOAT_EQ(p->vPos.x, (float)(level->pElements[i].rc.left + 30) * fZoom) << "fed at the take point";
+        EXPECT_FLOAT_EQ(p->vPosition.x, (float)(level->pElements[i].rc.left + 30) * fZoom) << "fed at the take point";
     }
 }
 

@@ -8,15 +8,20 @@
 #include <string>
 #include <vector>
 
+#include "IntroVideo.h"
 #include "LeakScope.h"
 #include "LifecycleFixture.h"
+#include "ParticleManager.h"
 #include "RawImage.h"
 #include "RenderState.h"
 #include "SdlBackend.h"
 #include "ShaderPrograms.h"
+#include "SoundManager.h"
 #include "TextLines.h"
+#include "StringUtil.h"
 #include "Timer.h"
 #include "VirtualScreen.h"
+#include "WMFile.h"
 #include "Window.h"
 
 namespace {
@@ -103,6 +108,10 @@ TEST_F(HeadlessEngine, RunsFramesTakesAScreenshotPausesAndShutsDownInOrder)
     ASSERT_TRUE(GetClientSize(&w, &h));
     EXPECT_EQ(w, 1144u);
     EXPECT_EQ(h, 640u);
+    // The game's start made the particle manager over the demo textures.
+    ASSERT_NE(pParticleManager, nullptr);
+    for (tagITEXINFO* t : pParticleManager->pTextures)
+        EXPECT_NE(t, nullptr);
 
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(Pass());
@@ -154,6 +163,7 @@ TEST_F(HeadlessEngine, RunsFramesTakesAScreenshotPausesAndShutsDownInOrder)
     std::string logPath = OSEnv.szLogPath;
     app.ReleaseView();
     EXPECT_EQ(pLog, nullptr);
+    EXPECT_EQ(pParticleManager, nullptr);
 
     std::vector<std::string> lines = TextLines(ReadWholeFile(logPath));
     ASSERT_GE(lines.size(), 4u);
@@ -177,6 +187,38 @@ TEST_F(HeadlessEngine, RunsFramesTakesAScreenshotPausesAndShutsDownInOrder)
         for (const char* bad : {"rror", "ailed", "Critical", "Could NOT", "NOT "})
             EXPECT_EQ(line.find(bad), std::string::npos) << line;
     }
+}
+
+TEST_F(HeadlessEngine, WithoutASoundDeviceRunsSilentAndStillPlaysAVideo)
+{
+    // As on a machine without a sound server (read at the first device open).
+    SaveEnv("ALSOFT_DRIVERS", "nosuch");
+    Start();
+    ASSERT_NE(pSoundManager, nullptr);
+    EXPECT_EQ(pSoundManager->bEnabled, 0u);
+    EXPECT_EQ(pMusicPlayer[0]->PlayMusic("Menu", 1), 1);
+    EXPECT_EQ(pMusicPlayer[0]->bOpen.load(), 0);
+
+    const char* source = getenv("KEVA_SOURCE_DIR");
+    std::string video = ReadWholeFile(std::string(source ? source : "../../..") + "/tests/Sound/Data/red.mp4");
+    ASSERT_FALSE(video.empty());
+    ASSERT_TRUE(tmp.Write("video/Red.mp4", video));
+    char assets[sizeof(AppInfo.szAssetDir)];
+    StrCopy(assets, AppInfo.szAssetDir);
+    StrCopy(AppInfo.szAssetDir, tmp.File("video/").c_str());
+    EXPECT_EQ(PlayIntroVideo("Red"), 1);
+    EXPECT_EQ(PlayIntroVideo("Missing"), 0);
+    StrCopy(AppInfo.szAssetDir, assets);
+    EXPECT_EQ(pVideoPlayer, nullptr);
+    ASSERT_TRUE(Pass());
+
+    DispatchShellMessage({WM_CLOSE, 0, 0});
+    EXPECT_FALSE(app.RenderScene());
+    std::string logPath = OSEnv.szLogPath;
+    app.ReleaseView();
+    std::string log = ReadWholeFile(logPath);
+    EXPECT_NE(log.find("OpenAL devices:"), std::string::npos);
+    EXPECT_NE(log.find("No sound device: sound effects and music are off"), std::string::npos) << log;
 }
 
 } // namespace

@@ -28,6 +28,9 @@ protected:
         SaveEnv("XDG_DATA_HOME", nullptr);
         SaveEnv("TMPDIR", tmp.File("tmp").c_str());
         tmp.MakeDir("tmp");
+        // OpenAL Soft's null back-end, whatever sound the machine has: the
+        // same runs everywhere and nothing is heard (read at the first open).
+        SaveEnv("ALSOFT_DRIVERS", "null");
         // The renderer does not start without its default font: the demo
         // data's, found in the local folder whatever the current folder is.
         const char* source = getenv("KEVA_SOURCE_DIR");

@@ -143,17 +143,3 @@ extern "C" const char* __lsan_default_options()
 {
     return "use_tls=0";
 }
-
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:add_to_global_resize\n"
-           "leak:_dl_\n"
-           "leak:_dlerror_run\n"
-           "leak:libEGL_mesa\n"
-           "leak:libGLESv2\n"
-           "leak:libGLdispatch\n"
-           "leak:libgallium\n"
-           "leak:swrast_dri\n"
-           "leak:libLLVM\n"
-           "leak:libglapi\n";
-}

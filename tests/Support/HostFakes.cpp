@@ -5,6 +5,7 @@
 #include "Window.h"
 
 HostFakes Host;
+PostedMessages Posted;
 
 void BuildLocalDir()
 {
@@ -42,6 +43,12 @@ bool GetClientSize(DWORD* pdwWidth, DWORD* pdwHeight)
 {
     *pdwWidth = Host.dwClientWidth;
     *pdwHeight = Host.dwClientHeight;
+    return true;
+}
+
+bool PostAppMessage(DWORD dwMessage, QWORD wParam, int64_t lParam)
+{
+    Posted.Push({dwMessage, wParam, lParam});
     return true;
 }
 

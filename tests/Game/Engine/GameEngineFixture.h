@@ -118,9 +118,9 @@ protected:
         const char* source = getenv("KEVA_SOURCE_DIR");
         src = std::filesystem::absolute(source ? source : "../../../..").string();
         // The demo tree under a manifest the test may change.
-        tmp.MakeDir("game/TBKN/Droid");
-        std::filesystem::create_directory_symlink(src + "/TBKN/Droid/assets", tmp.File("game/TBKN/Droid/assets"));
-        std::filesystem::create_directory_symlink(src + "/TBKN/Assets", tmp.File("game/TBKN/Assets"));
+        // The game writes its tuning back at shut-down: the config folder is
+        // a copy, everything else links to the demo tree.
+        LinkTree(src + "/TBKN", tmp.File("game/TBKN"), src + "/TBKN/Droid/assets/Data/Res/Cfg");
         manifest = ReadWholeFile(src + "/TBKN/Droid/AndroidManifest.xml");
         ASSERT_FALSE(manifest.empty());
         ASSERT_TRUE(tmp.Write("home/.local/share/PLX/TBKN/TBKN.cmd.txt", "-f=0\r\n"));
@@ -134,6 +134,24 @@ protected:
         leaks.reset();
         cwd.reset();
         LifecycleTest::TearDown();
+    }
+
+    // Mirrors the folder: entries linked, but the folders on the way to
+    // szCopied made anew and szCopied itself copied.
+    static void LinkTree(const std::string& from, const std::string& to, const std::string& copied)
+    {
+        namespace fs = std::filesystem;
+        fs::create_directories(to);
+        for (const auto& e : fs::directory_iterator(from)) {
+            const std::string path = e.path().string();
+            const std::string target = to + "/" + e.path().filename().string();
+            if (path == copied)
+                fs::copy(path, target, fs::copy_options::recursive);
+            else if (copied.rfind(path + "/", 0) == 0)
+                LinkTree(path, target, copied);
+            else if (e.path().filename() != "AndroidManifest.xml")
+                fs::create_symlink(path, target);
+        }
     }
 
     // A manifest value set (or added) before Start.
