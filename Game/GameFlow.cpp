@@ -595,6 +595,10 @@ void UpdateGame()
     }
     switch (OSEnv.dwState) {
     case STATE_START:
+        // A new run of the flow (a second start in one process) begins afresh.
+        pNextLogo = nullptr;
+        bTitleShown = false;
+        bCreditsShown = false;
         OSEnv.dwState = STATE_LOGOS;
         break;
     case STATE_LOGOS:

@@ -27,7 +27,10 @@
 #include "Window.h"
 
 inline QWORD g_qwGameFrames;
-inline QWORD GameCounter() { return g_qwGameFrames; }
+// 20,000 counts a frame at 1.2 MHz: 1/60 s, and two whole ticks of the game
+// clock (which keeps its total in thousands of counts).
+constexpr QWORD GAME_COUNTER_HZ = 1200000;
+inline QWORD GameCounter() { return g_qwGameFrames * (GAME_COUNTER_HZ / 60); }
 
 // The SDL back-end with its input replaced by a script: each message waits
 // for its pass (presented frames since the script began).
@@ -112,7 +115,7 @@ protected:
         LifecycleTest::SetUp();
         leaks = std::make_unique<LibraryLeakScope>();
         g_qwGameFrames = 1000;
-        SetCounterSource(GameCounter, 60);
+        SetCounterSource(GameCounter, GAME_COUNTER_HZ);
         SaveEnv("SDL_VIDEODRIVER", "offscreen");
         SaveEnv("ALSOFT_DRIVERS", "null");
         const char* source = getenv("KEVA_SOURCE_DIR");
