@@ -48,7 +48,6 @@ static void ReadListedLevels(CIniFile& cfg)
         ++n;
     }
     OSEnv.dwLvlCount = n;
-    ClampLevelNo();
 
     cfg.GetString("HO", "Envs", "", szValue, sizeof(szValue));
     p = szValue;
@@ -75,7 +74,6 @@ static void ScanLevelFolders()
         StrFormat(l.szName, sizeof(l.szName), "H%02d", i);
     }
     OSEnv.dwLvlCount = n;
-    ClampLevelNo();
     if (!n)
         ShowFatalError("No levels, please create data!", 0);
 }
@@ -95,6 +93,9 @@ void LoadLevelTable()
         if (!OSEnv.dwLvlCount)
             ScanLevelFolders();
     }
+    // Once the table is final: a saved index the listed levels would clamp
+    // may still fit the scanned ones.
+    ClampLevelNo();
     StrCopy(szHudPath, "HUD");
     FindLayout(szHudPath);
 }
