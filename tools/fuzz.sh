@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (AddressSanitizer + UBSan) and runs
 # each for a bounded time on its seed corpus: the committed JPEG test files
-# and sample PNGs. Usage: tools/fuzz.sh [seconds per target, default 30]
+# and sample PNGs, and the mesh loaders on files from the mesh fixture writer.
+# Usage: tools/fuzz.sh [seconds per target, default 30]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-30}
 dir="$top/build/Fuzz"
 CC=clang CXX=clang++ cmake -S "$top" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DKEVA_FUZZ=ON -DKEVA_TESTS=OFF -DKEVA_BENCHMARKS=OFF >/dev/null
-if ! cmake --build "$dir" -j "$(nproc)" --target fuzz_jpeg fuzz_png fuzz_jpega >"$dir/build.log" 2>&1; then
+if ! cmake --build "$dir" -j "$(nproc)" --target fuzz_jpeg fuzz_png fuzz_jpega \
+  fuzz_m3s fuzz_m2s fuzz_m5s fuzz_msh mesh_seeds >"$dir/build.log" 2>&1; then
   tail -n 40 "$dir/build.log"
-  echo "fuzz: 0 passed, 3 failed"
+  echo "fuzz: 0 passed, 7 failed"
   exit 1
 fi
 
@@ -51,5 +53,13 @@ pair color100x60.jpg grey100x60.jpg same-size
 pair odd15x9.jpg grey1x1.jpg other-size
 pair color100x60.jpg color100x60.jpg colour-companion
 run jpega "$pairs"
+
+# Mesh seeds written by the fixture writer, one folder per format.
+meshes="$dir/seeds-mesh"
+rm -rf "$meshes"
+"$dir/tests/MeshWriter/mesh_seeds" "$meshes"
+for format in m3s m2s m5s msh; do
+  run "$format" "$meshes/$format"
+done
 echo "fuzz: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

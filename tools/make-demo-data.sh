@@ -134,7 +134,17 @@ archive() {
   rm -rf "$stage"
 }
 
-gui() { :; }
+# The message box's frames: 64 x 64 with 16-pixel borders, drawn nine-sliced,
+# so the rounded corners stay inside the corner cells and the edges and the
+# centre are plain enough to stretch.
+gui() {
+  png "$data/Res/Tex/Msg.png" -size 64x64 xc:none \
+    -fill 'rgb(250,246,235)' -stroke 'rgb(92,64,40)' -strokewidth 4 \
+    -draw 'roundrectangle 2,2 61,61 12,12'
+  png "$data/Res/Tex/Btn.png" -size 64x64 xc:none \
+    -fill 'rgb(190,215,245)' -stroke 'rgb(40,70,130)' -strokewidth 3 \
+    -draw 'roundrectangle 2,2 61,61 10,10'
+}
 # tune OUT NOTE...: a 44.1 kHz mono loop of plucked quarter-second notes
 # ("-" rests), as a 64 kbit/s MP3.
 tune() {

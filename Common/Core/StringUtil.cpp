@@ -18,6 +18,18 @@ size_t StrCopy(char* dst, size_t cap, const char* src)
     return n;
 }
 
+size_t StrCopyUtf8(char* dst, size_t cap, const char* src)
+{
+    size_t n = StrCopy(dst, cap, src);
+    if (!src || !src[n])
+        return n;
+    // Cut: drop a trailing character whose continuation bytes did not fit.
+    while (n > 0 && ((unsigned char)src[n] & 0xC0) == 0x80)
+        --n;
+    dst[n] = 0;
+    return n;
+}
+
 size_t StrAppend(char* dst, size_t cap, const char* src)
 {
     if (!dst || cap == 0)

@@ -6,6 +6,8 @@
 // Copies at most cap - 1 bytes and always terminates (cap 0 writes nothing).
 // Returns the length of the copy.
 size_t StrCopy(char* dst, size_t cap, const char* src);
+// StrCopy for UTF-8 text: a cut falls before a whole character, never inside one.
+size_t StrCopyUtf8(char* dst, size_t cap, const char* src);
 // Appends within cap, always terminated. Returns the new length.
 size_t StrAppend(char* dst, size_t cap, const char* src);
 // snprintf that reports whether the whole text fitted.

@@ -6,6 +6,7 @@
 #include "BillboardBatch.h"
 #include "CameraSet.h"
 #include "FrameFactor.h"
+#include "M3sModel.h"
 #include "Memory.h"
 
 namespace {
@@ -340,14 +341,14 @@ namespace {
 // frame 0, and a negative time wraps into the frames as well.
 int FrameAt(float t, const tagM3SMODEL& m)
 {
-    if (!(m.fFrameTime > 0.0f) || m.dwFrameCount == 0)
+    if (!(m.Header.fFrameTime > 0.0f) || m.nFrames == 0)
         return 0;
-    double f = std::trunc((double)t / (double)m.fFrameTime);
+    double f = std::trunc((double)t / (double)m.Header.fFrameTime);
     if (!std::isfinite(f))
         return 0;
-    double frame = std::fmod(f, (double)m.dwFrameCount);
+    double frame = std::fmod(f, (double)m.nFrames);
     if (frame < 0)
-        frame += (double)m.dwFrameCount;
+        frame += (double)m.nFrames;
     return (int)frame;
 }
 
@@ -364,7 +365,7 @@ int CActorExpl::CreateForActor(tagVTXBUFFER* pBuffer, tagITEXINFO* pTex, CActor*
     fSize = 0.06f;
     dwStart = Now();
     iPass = PARTICLE_PASS_ADDITIVE;
-    if (!pActor || pActor->iModelType != MODEL_M3S || !pActor->pModel)
+    if (!pActor || pActor->iModelType != ACTOR_M3S || !pActor->pModel)
         return 1;
     Release();
     pModel = static_cast<tagM3SMODEL*>(pActor->pModel);
@@ -373,12 +374,12 @@ int CActorExpl::CreateForActor(tagVTXBUFFER* pBuffer, tagITEXINFO* pTex, CActor*
     iFrame = FrameAt(pActor->fTime, *pModel);
 
     int n = 0;
-    for (const tagM3SNODE* node = pModel->pFirstNode; node; node = node->pNext)
+    for (const tagM3SNODE* node = pModel->pNodes; node; node = node->pNext)
         ++n;
     pSparks = NewArray<tagBURSTSPARK<tagSPARTICLE>>(n);
     if (!pSparks)
         return 1;
-    for (const tagM3SNODE* node = pModel->pFirstNode; node; node = node->pNext) {
+    for (const tagM3SNODE* node = pModel->pNodes; node; node = node->pNext) {
         tagBURSTSPARK<tagSPARTICLE>& s = pSparks[nSparks];
         s.pTrail = new CLL<tagSPARTICLE>();
         if (!s.pTrail)

@@ -6,6 +6,7 @@
 #include "Renderer.h"
 #include "ShaderPrograms.h"
 #include "Text.h"
+#include "TextFormat.h"
 #include "TextTable.h"
 #include "Texture.h"
 
@@ -40,7 +41,7 @@ void DrawLoadingScreen()
     DrawTexturedRect(pProgressTexture, x, barY, done * kSide, 1.0f, 0.0f, 0.0f, done, 1.0f, 0xFFFFFFFF);
     char text[1024];
     SetTextScale(0.7f);
-    DrawText(x, barY + 4.0f, 0.0f, 0xFFFFFFFF, LookupText("IDS_LOADING", 1, text, sizeof(text)));
+    DrawTextAt(x / w, (barY + 4.0f) / h, 0.0f, 0xFFFFFFFF, "%s", LookupText("IDS_LOADING", 1, text, sizeof(text)));
     SetTextScale(1.0f);
     End2D();
 

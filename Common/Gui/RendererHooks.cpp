@@ -1,7 +1,11 @@
 #include "RendererHooks.h"
 
+#include "DebugMenu.h"
+#include "DebugOverlay.h"
+#include "MessageBox.h"
 #include "Renderer.h"
 #include "Text.h"
+#include "TextFormat.h"
 
 void InstallRendererHooks()
 {
@@ -9,4 +13,9 @@ void InstallRendererHooks()
     RendererHooks.pfnFreeFonts = FreeFonts;
     RendererHooks.pfnBeginTextFrame = ResetTextBatches;
     RendererHooks.pfnEndTextFrame = EndTextFrame;
+    RendererHooks.pfnSetMessageBoxDefaults = SetMessageBoxDefaults;
+    RendererHooks.pfnUpdateMessageBox = UpdateMessageBox;
+    RendererHooks.pfnDrawOnScreenText = DrawOnScreenText;
+    RendererHooks.pfnDrawDebugOverlay = DrawDebugOverlay;
+    RendererHooks.pfnDrawDebugMenu = DrawDebugMenu;
 }

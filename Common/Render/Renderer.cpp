@@ -156,6 +156,8 @@ void EndScene()
         DrawFade();
     if (OSEnv.pfnDrawOnScreenMessage)
         OSEnv.pfnDrawOnScreenMessage();
+    if (RendererHooks.pfnDrawDebugOverlay)
+        RendererHooks.pfnDrawDebugOverlay();
     if (RendererHooks.pfnDrawDebugMenu)
         RendererHooks.pfnDrawDebugMenu();
     if (RendererHooks.pfnEndTextFrame)

@@ -20,6 +20,8 @@ struct tagRENDERERHOOKS {
     void (*pfnEndTextFrame)();
     void (*pfnSetMessageBoxDefaults)();
     void (*pfnUpdateMessageBox)(); // draws and answers an open box
+    void (*pfnDrawOnScreenText)(const char* szText, DWORD dwColour); // the on-screen message's text
+    void (*pfnDrawDebugOverlay)(); // statistics and the texture viewer
     void (*pfnDrawDebugMenu)();    // when the menu is open
 };
 extern tagRENDERERHOOKS RendererHooks;

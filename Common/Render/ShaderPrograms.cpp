@@ -103,10 +103,10 @@ void SetCurrentProgram(tagPROGRAM* pProgram)
     glUseProgram(pProgram ? pProgram->dwProgram : 0);
 }
 
-void UploadLightCtrl(float fLighting)
+void UploadLightCtrl(float fLighting, float fSecond)
 {
     if (HasCurrentProgram() && pCurrentProgram->iLightCtrl != -1)
-        glUniform4f(pCurrentProgram->iLightCtrl, fLighting, 1.0f, ShaderValues.fAlphaRef, ShaderValues.fFogTerm);
+        glUniform4f(pCurrentProgram->iLightCtrl, fLighting, fSecond, ShaderValues.fAlphaRef, ShaderValues.fFogTerm);
 }
 
 void LoadShaders()

@@ -63,8 +63,9 @@ void LoadShaders();
 // null unbinds.
 void SetCurrentProgram(tagPROGRAM* pProgram);
 
-// LightCtrl = (lighting, 1, alpha reference, fog term) to the current program.
-void UploadLightCtrl(float fLighting);
+// LightCtrl = (lighting, second, alpha reference, fog term) to the current
+// program; the second component is 2 for mesh nodes drawn brighter.
+void UploadLightCtrl(float fLighting, float fSecond = 1.0f);
 
 // Whether uploads have a program to go to.
 bool HasCurrentProgram();

@@ -7,9 +7,14 @@
 
 class CActor;
 struct tagMSHNODE;
+struct tagMSHMODEL;
+// One registered ".msh" model.
+struct tagCDMESHINFO;
 
 // 0 makes every query answer nothing.
 extern DWORD bCollisionEnabled;
+// Optimised collision trees (the debug menu's "CCD Optimize"); 1 at start.
+extern DWORD bCcdOptimize;
 
 class CCollisionManager {
 public:
@@ -22,6 +27,9 @@ public:
                            int nMax);
     // Non-zero on a hit; the distance along the direction, and when asked the
     // hit triangle's three corners.
+    // Registers a loaded model; so far nothing is registered (null).
+    tagCDMESHINFO* AddMesh(const char* szPath, tagMSHMODEL* pModel);
+    void RemoveMesh(tagCDMESHINFO* pMesh);
     int RayCast(const tagVECTOR3& vOrigin, const tagVECTOR3& vDirection, tagMSHNODE* pNode, float* pfDistance,
                 tagVECTOR4* pTriangle);
 };

@@ -45,7 +45,6 @@ enum : DWORD {
     STATE_PAUSED = 32,
     STATE_PAUSE_WAIT = 33,
     STATE_RESUMED = 34,
-    STATE_DEBUG_MENU = 36,
 };
 
 // The local folder: <app data>/<maker>/<app>/, else <documents>/<app>/ or

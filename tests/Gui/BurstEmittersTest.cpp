@@ -3,6 +3,7 @@
 #include "Actor.h"
 #include "BillboardBatch.h"
 #include "BurstEmitters.h"
+#include "M3sModel.h"
 #include "Memory.h"
 #include "ParticleFixture.h"
 
@@ -16,21 +17,21 @@ protected:
     tagM3SMODEL* Model(int nNodes, DWORD dwFrames, float fFrameTime)
     {
         auto* m = static_cast<tagM3SMODEL*>(AllocZeroedMemory(sizeof(tagM3SMODEL)));
-        const size_t frames = dwFrames ? dwFrames : 1;
-        const size_t nodeBytes = sizeof(tagM3SNODE) + frames * sizeof(tagMATRIX);
-        BYTE* block = static_cast<BYTE*>(AllocZeroedMemory(nodeBytes * nNodes));
+        m->pNodes = static_cast<tagM3SNODE*>(AllocZeroedMemory(sizeof(tagM3SNODE) * nNodes));
+        if (dwFrames)
+            m->pFrames = static_cast<tagMATRIX*>(AllocZeroedMemory(sizeof(tagMATRIX) * nNodes * dwFrames));
         for (int n = 0; n < nNodes; ++n) {
-            auto* node = reinterpret_cast<tagM3SNODE*>(block + nodeBytes * n);
-            node->pMatrices = reinterpret_cast<tagMATRIX*>(node + 1);
-            node->pNext = n + 1 < nNodes ? reinterpret_cast<tagM3SNODE*>(block + nodeBytes * (n + 1)) : nullptr;
-            for (size_t f = 0; f < frames; ++f) {
-                SetIdentityMatrix(node->pMatrices[f]);
-                node->pMatrices[f].m[12] = 10.0f * (float)n + (float)f;
+            tagM3SNODE& node = m->pNodes[n];
+            node.pMatrices = dwFrames ? &m->pFrames[(size_t)n * dwFrames] : nullptr;
+            node.pNext = n + 1 < nNodes ? &m->pNodes[n + 1] : nullptr;
+            for (DWORD f = 0; f < dwFrames; ++f) {
+                SetIdentityMatrix(node.pMatrices[f]);
+                node.pMatrices[f].m[12] = 10.0f * (float)n + (float)f;
             }
         }
-        m->fFrameTime = fFrameTime;
-        m->dwFrameCount = dwFrames;
-        m->pFirstNode = reinterpret_cast<tagM3SNODE*>(block);
+        m->Header.fFrameTime = fFrameTime;
+        m->nFrames = dwFrames;
+        m->nNodes = (DWORD)nNodes;
         m->dwRefCount = 1;
         return m;
     }
@@ -143,7 +144,7 @@ TEST_F(BurstTest, ActorSparksFollowTheModelsNodesAtTheActorsFrame)
 {
     CActor actor;
     tagM3SMODEL* model = Model(3, 4, 0.5f);
-    actor.iModelType = MODEL_M3S;
+    actor.iModelType = ACTOR_M3S;
     actor.pModel = model;
     actor.fTime = 5.3f; // frame 10 mod 4 = 2
     actor.mWorld.m[12] = 7;
@@ -173,7 +174,7 @@ TEST_F(BurstTest, ActorSparksNeedAnM3sModelWithFrames)
     CActor none;
     tagM3SMODEL* model = Model(2, 0, 0.5f);
     CActor other;
-    other.iModelType = 1; // ".msh"
+    other.iModelType = ACTOR_MSH;
     other.pModel = model;
     for (CActor* actor : {(CActor*)nullptr, &none, &other}) {
         CActorExpl* e = Manager().AddActorExpl(nullptr, actor, 0);
@@ -184,16 +185,18 @@ TEST_F(BurstTest, ActorSparksNeedAnM3sModelWithFrames)
 
     // No frames, or a frame time not above 0: frame 0 instead of a division by 0.
     CActor m3s;
-    m3s.iModelType = MODEL_M3S;
+    m3s.iModelType = ACTOR_M3S;
     m3s.pModel = model;
     m3s.fTime = 3.0f;
     for (float frameTime : {0.5f, 0.0f, -1.0f}) {
-        model->fFrameTime = frameTime;
+        model->Header.fFrameTime = frameTime;
         CActorExpl* e = Manager().AddActorExpl(nullptr, &m3s, 0);
         EXPECT_EQ(e->iFrame, 0);
         EXPECT_EQ(e->nSparks, 2);
     }
     Manager().Clear();
     EXPECT_EQ(model->dwRefCount, 1u);
+    // The actors would release the model they hold as they go.
+    other.pModel = m3s.pModel = nullptr;
     FreeM3sModel(model);
 }

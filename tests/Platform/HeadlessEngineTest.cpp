@@ -3,26 +3,31 @@
 // screenshot key, focus loss and return, and shut-down on close.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "DebugMenu.h"
+#include "GameFlow.h"
 #include "IntroVideo.h"
 #include "LeakScope.h"
 #include "LifecycleFixture.h"
+#include "MessageBox.h"
 #include "ParticleManager.h"
 #include "RawImage.h"
 #include "RenderState.h"
 #include "SdlBackend.h"
 #include "ShaderPrograms.h"
 #include "SoundManager.h"
-#include "TextLines.h"
 #include "StringUtil.h"
+#include "TableView.h"
+#include "TextLines.h"
 #include "Timer.h"
 #include "VirtualScreen.h"
-#include "WMFile.h"
 #include "Window.h"
+#include "WMFile.h"
 
 namespace {
 
@@ -187,6 +192,179 @@ TEST_F(HeadlessEngine, RunsFramesTakesAScreenshotPausesAndShutsDownInOrder)
         for (const char* bad : {"rror", "ailed", "Critical", "Could NOT", "NOT "})
             EXPECT_EQ(line.find(bad), std::string::npos) << line;
     }
+}
+
+// A box opened by the game's update is answered by clicks posted as window
+// messages; the box's loop keeps the game's callbacks running.
+constexpr int OUTSIDE = -1; // a point away from every button
+struct BoxClick {
+    int frame; // the update that posts it; the input sees it a frame later
+    DWORD msg;
+    int button; // or OUTSIDE
+};
+constexpr DWORD DOWN = WM_LBUTTONDOWN, UP = WM_LBUTTONUP, MOVE = WM_MOUSEMOVE;
+struct BoxCase {
+    const char* name;
+    int kind;
+    DWORD platform;
+    std::vector<BoxClick> clicks;
+    int result;
+};
+const BoxCase kBoxCases[] = {
+    {"OK", MSGBOX_OK, 0, {{20, DOWN, 0}, {23, UP, 0}}, 0},
+    {"Yes", MSGBOX_YES_NO, 0, {{20, DOWN, 0}, {23, UP, 0}}, 1},
+    {"No", MSGBOX_YES_NO, 0, {{20, DOWN, 1}, {23, UP, 1}}, 0},
+    {"Yes where the labels are exchanged", MSGBOX_YES_NO, 0x10, {{20, DOWN, 1}, {23, UP, 1}}, 1},
+    {"No where the labels are exchanged", MSGBOX_YES_NO, 0x10, {{20, DOWN, 0}, {23, UP, 0}}, 0},
+    // Up messages carry no position: the pointer leaves by a move.
+    {"released outside, then clicked",
+     MSGBOX_YES_NO,
+     0,
+     {{20, DOWN, 0}, {21, MOVE, OUTSIDE}, {23, UP, OUTSIDE}, {30, DOWN, 1}, {33, UP, 1}},
+     0},
+    {"clicked while fading in, then again",
+     MSGBOX_OK,
+     0,
+     {{5, DOWN, 0}, {8, UP, 0}, {20, DOWN, 0}, {23, UP, 0}},
+     0},
+};
+constexpr int nBoxCases = (int)(sizeof kBoxCases / sizeof kBoxCases[0]);
+constexpr int SCREENSHOT_FRAME = 18; // of the first box, shown at full alpha
+int nBoxFrame, nBoxCase;
+// One frame is 1/60 s of a counter that moves only with the box's frames, so
+// that the frame factor stays 1.
+QWORD qwBoxCounter;
+QWORD BoxCounter()
+{
+    return qwBoxCounter;
+}
+std::vector<int> boxResults, boxFrames;
+bool bSecondBoxIgnored;
+
+// Window pixels of a point of the scene (the scene is centred in the output).
+int64_t ScenePoint(float fx, float fy)
+{
+    int x = (int)(fx * VirtualScreen.dwWidth) + VirtualScreen.iOffsetX;
+    int y = (int)(fy * VirtualScreen.dwHeight) + VirtualScreen.iOffsetY;
+    return (int64_t)(((DWORD)(WORD)y << 16) | (DWORD)(WORD)x);
+}
+
+int64_t ButtonPoint(int button)
+{
+    if (button == OUTSIDE)
+        return ScenePoint(0.9f, 0.9f);
+    tagRECTF r = GetMessageBoxButtonRect(button);
+    return ScenePoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
+
+void BoxUpdate()
+{
+    if (OSEnv.bModalLoop) {
+        // Inside the box: presses and releases come in separate frames.
+        ++nBoxFrame;
+        qwBoxCounter += COUNTER_FREQUENCY / 60;
+        for (const BoxClick& c : kBoxCases[nBoxCase].clicks)
+            if (c.frame == nBoxFrame)
+                DispatchShellMessage({c.msg, 0, ButtonPoint(c.button)});
+        if (nBoxFrame == 10) {
+            int frame = nBoxFrame;
+            ShowMessageBox("Another", MSGBOX_TITLE_ERROR, MSGBOX_OK, nullptr);
+            bSecondBoxIgnored = bSecondBoxIgnored && frame == nBoxFrame &&
+                                strncmp(MsgBox.szText, "Another", 7) != 0 && OSEnv.iBoxResult == -1;
+        }
+        if (nBoxCase == 0 && nBoxFrame == SCREENSHOT_FRAME)
+            RenderState.bScreenshot = 1;
+        return;
+    }
+    PFNCOUNTERSOURCE saved = SetCounterSource(BoxCounter);
+    RenderState.fFadeSpeed = 0.0625f;
+    for (nBoxCase = 0; nBoxCase < nBoxCases; ++nBoxCase) {
+        nBoxFrame = 0;
+        OSEnv.dwPlatform = kBoxCases[nBoxCase].platform;
+        ShowMessageBox("Do you really want to quit the game?", MSGBOX_TITLE_QUESTION, kBoxCases[nBoxCase].kind,
+                       nullptr);
+        boxResults.push_back(OSEnv.iBoxResult);
+        boxFrames.push_back(nBoxFrame);
+    }
+    SetCounterSource(saved);
+    OSEnv.pfnUpdate = UpdateGame;
+}
+
+TEST_F(HeadlessEngine, MessageBoxesAreAnsweredByClicksInTheirLoop)
+{
+    Start();
+    boxResults.clear();
+    boxFrames.clear();
+    bSecondBoxIgnored = true;
+    // A white scene behind the box.
+    dwFogColor = 0xFFFFFFFF;
+    bFog = 1;
+    SetFog(1);
+    // The demo alerts' translucent box colour.
+    const tagMSGBOXSTYLE style = MessageBoxStyle;
+    MessageBoxStyle.dwBoxColour = 0xC0FFFFFF;
+    OSEnv.pfnUpdate = BoxUpdate;
+    ASSERT_TRUE(Pass());
+    ASSERT_EQ(boxResults.size(), (size_t)nBoxCases);
+    for (int i = 0; i < nBoxCases; ++i) {
+        SCOPED_TRACE(kBoxCases[i].name);
+        EXPECT_EQ(boxResults[i], kBoxCases[i].result);
+        // The last release reaches the box a frame after it is posted; the
+        // box then fades out in 16 frames.
+        EXPECT_EQ(boxFrames[i], kBoxCases[i].clicks.back().frame + 1 + 16);
+    }
+    EXPECT_TRUE(bSecondBoxIgnored) << "a box opened over a box returns at once and changes nothing";
+    EXPECT_EQ(OSEnv.bMessageBox, 0u);
+    EXPECT_EQ(OSEnv.bModalLoop, 0u);
+    EXPECT_EQ(MsgBox.pFrame, nullptr);
+    ASSERT_TRUE(Pass()) << "the game goes on";
+
+    // The first box at full alpha: the scene dimmed by black at alpha 192
+    // outside the frame (255 x 63 / 255), the frame's centre (the demo
+    // frame's colour) in the box colour over that.
+    std::vector<std::string> shots = LocalFiles(".png");
+    ASSERT_EQ(shots.size(), 1u);
+    CRawImage png;
+    ASSERT_TRUE(png.LoadPng(shots[0].c_str()));
+    // The main target has 5 or 6 bits a channel.
+    auto near = [](DWORD c, std::vector<int> want) {
+        for (int k = 0; k < 3; ++k)
+            if (std::abs((int)(c >> 8 * k & 0xFF) - want[k]) > 8)
+                return false;
+        return true;
+    };
+    const int frame[3] = {250, 246, 235};
+    const DWORD box = MessageBoxStyle.dwBoxColour;
+    const float a = (float)(box >> 24) / 255.0f;
+    std::vector<int> centre(3);
+    for (int k = 0; k < 3; ++k)
+        centre[k] = (int)(frame[k] * (float)(box >> 8 * k & 0xFF) / 255.0f * a + 63.0f * (1.0f - a) + 0.5f);
+    int64_t inside = ScenePoint(0.33f, 0.45f);
+    EXPECT_TRUE(near(png.GetPixel(20, 20), {63, 63, 63})) << std::hex << png.GetPixel(20, 20);
+    EXPECT_TRUE(near(png.GetPixel((int)(inside & 0xFFFF), (int)(inside >> 16)), centre))
+        << std::hex << png.GetPixel((int)(inside & 0xFFFF), (int)(inside >> 16));
+    MessageBoxStyle = style;
+}
+
+TEST_F(HeadlessEngine, TabOpensTheDebugMenuWithTheDipSwitch)
+{
+    Start();
+    OSEnv.dwDipSwitch |= DIPSW_DEBUG_MENU;
+    DispatchShellMessage({WM_KEYDOWN, VK_TAB, 0});
+    ASSERT_TRUE(Pass());
+    DispatchShellMessage({WM_KEYUP, VK_TAB, 0});
+    ASSERT_TRUE(Pass());
+    ASSERT_NE(pDebugMenu, nullptr);
+    EXPECT_EQ(OSEnv.dwState, STATE_DEBUG_MENU);
+    // The list lies at the bottom left of the output, which the menu uses.
+    EXPECT_EQ(pDebugMenu->iWidth, (int)VirtualScreen.dwOutputWidth / 2);
+    EXPECT_EQ(pDebugMenu->iY + pDebugMenu->iHeight + 8, (int)VirtualScreen.dwOutputHeight);
+    DispatchShellMessage({WM_KEYDOWN, VK_TAB, 0});
+    ASSERT_TRUE(Pass());
+    DispatchShellMessage({WM_KEYUP, VK_TAB, 0});
+    ASSERT_TRUE(Pass());
+    EXPECT_EQ(pDebugMenu, nullptr);
+    EXPECT_NE(OSEnv.dwState, STATE_DEBUG_MENU) << "back in the game's state";
 }
 
 TEST_F(HeadlessEngine, WithoutASoundDeviceRunsSilentAndStillPlaysAVideo)

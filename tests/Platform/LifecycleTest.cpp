@@ -9,6 +9,7 @@
 #include "LifecycleFixture.h"
 #include "Log.h"
 #include "Memory.h"
+#include "MessageBox.h"
 #include "RenderState.h"
 #include "Renderer.h"
 #include "StringUtil.h"
@@ -327,6 +328,36 @@ TEST_F(Lifecycle, ClosingTheWindowEndsAModalLoop)
     EXPECT_EQ(OSEnv.pfnUpdate, UpdateGame);
     EXPECT_EQ(OSEnv.pfnRender, RenderGame);
     EXPECT_FALSE(app.RenderScene());
+}
+
+namespace {
+int nBoxUpdates;
+void CloseDuringABox()
+{
+    if (!OSEnv.bModalLoop) {
+        ShowMessageBox("Quit?", MSGBOX_TITLE_QUESTION, MSGBOX_YES_NO, [](int) { ++nBoxUpdates; });
+        return;
+    }
+    // Inside a frame, as the shell dispatches it: the loop ends before the
+    // next tick would shut the engine down.
+    if (++nBoxUpdates == 5)
+        DispatchShellMessage(tagOSMSG{WM_CLOSE, 0, 0});
+}
+} // namespace
+
+TEST_F(Lifecycle, ClosingTheWindowDuringAMessageBoxFreesItsFrames)
+{
+    StartEngine();
+    nBoxUpdates = 0;
+    OSEnv.pfnUpdate = CloseDuringABox;
+    TickFrame();
+    EXPECT_EQ(nBoxUpdates, 5) << "no answer reached the callback";
+    EXPECT_EQ(OSEnv.bQuit, 1u);
+    EXPECT_EQ(OSEnv.bMessageBox, 0u);
+    EXPECT_EQ(OSEnv.iBoxResult, -1);
+    EXPECT_EQ(MsgBox.pFrame, nullptr);
+    EXPECT_EQ(MsgBox.pButtonFrame, nullptr);
+    EXPECT_EQ(OSEnv.bModalLoop, 0u);
 }
 
 TEST_F(Lifecycle, AKeptLoopRunsTheGameCallbacks)

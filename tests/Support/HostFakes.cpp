@@ -46,6 +46,14 @@ bool GetClientSize(DWORD* pdwWidth, DWORD* pdwHeight)
     return true;
 }
 
+void ShowSystemMessageBox(const char* szText, int, int, PFNBOXRESULT pfnCallback)
+{
+    ++Host.nSystemBoxes;
+    Host.systemBoxText = szText ? szText : "";
+    if (pfnCallback)
+        pfnCallback(0);
+}
+
 bool PostAppMessage(DWORD dwMessage, QWORD wParam, int64_t lParam)
 {
     Posted.Push({dwMessage, wParam, lParam});
@@ -73,15 +81,34 @@ bool IsProcessRunning(DWORD dwProcess)
     return dwProcess && (dwProcess == Host.dwProcess || dwProcess == Host.dwOtherRunning);
 }
 
+// The host's engine file: the frame statistics, and a modal loop that runs
+// the current callbacks.
+tagFRAMESTATS FrameStats, LastFrameStats;
+
+void RunModalLoop(PFNFRAMECALLBACK pfnUpdate, PFNFRAMECALLBACK pfnRender, bool bKeep)
+{
+    PFNFRAMECALLBACK savedUpdate = OSEnv.pfnUpdate, savedRender = OSEnv.pfnRender;
+    if (!bKeep) {
+        OSEnv.pfnUpdate = pfnUpdate;
+        OSEnv.pfnRender = pfnRender;
+    }
+    DWORD wasModal = OSEnv.bModalLoop;
+    OSEnv.bModalLoop = 1;
+    // Bounded: a test whose callbacks never end the loop fails instead of hanging.
+    for (int i = 0; i < 100000 && OSEnv.bModalLoop && !OSEnv.bQuit; ++i) {
+        if (OSEnv.pfnUpdate)
+            OSEnv.pfnUpdate();
+        if (OSEnv.pfnRender)
+            OSEnv.pfnRender();
+    }
+    OSEnv.pfnUpdate = savedUpdate;
+    OSEnv.pfnRender = savedRender;
+    OSEnv.bModalLoop = wasModal;
+}
+
 void ShowFatalError(const char* szText, int)
 {
     Host.calls += std::string("fatal=") + (szText ? szText : "") + " ";
-}
-
-// Without a shell there are no frames to run: the loop ends at once.
-void RunModalLoop(PFNFRAMECALLBACK, PFNFRAMECALLBACK, bool)
-{
-    Host.calls += "modal ";
 }
 
 void PlatformMenuHook()

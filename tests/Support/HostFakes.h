@@ -1,7 +1,8 @@
 #pragma once
-// The window layer and the local folder as tests without the host library
-// see them: the engine code they test calls these host functions, which are
-// defined here (a program that links the host gets the real ones instead).
+// The window layer, the local folder, the frame statistics and the modal loop
+// as tests without the host library see them: the engine code they test calls
+// these host functions, which are defined here (a program that links the host
+// gets the real ones instead).
 #include <mutex>
 #include <string>
 #include <vector>
@@ -14,6 +15,8 @@ struct HostFakes {
     int fullscreenSeen = -1; // OSEnv.bFullscreen when ChooseWindowMode ran
     int nPresents = 0;       // PresentAppFrame calls
     DWORD dwClientWidth = 64, dwClientHeight = 64; // what GetClientSize reports
+    int nSystemBoxes = 0;    // ShowSystemMessageBox calls
+    std::string systemBoxText; // the last one's text
     DWORD dwProcess = 4242;      // GetProcessNumber; IsProcessRunning is true for it
     DWORD dwOtherRunning = 0;    // and for this one
     std::string syncs;           // "file folder=X " in call order

@@ -9,6 +9,7 @@
 #include "GuiDialog.h"
 #include "IniFile.h"
 #include "Memory.h"
+#include "MessageBox.h"
 #include "Profiles.h"
 #include "RenderState.h"
 #include "SaveText.h"
@@ -57,6 +58,15 @@ protected:
         input->At(Now() + qwAt, {WM_CHAR, 13, 0});
     }
 
+    // A tap on the question box's affirmative (yes) or other button.
+    void AnswerBox(bool bYes, QWORD qwDelay)
+    {
+        const int n = (bYes ? 0 : 1) ^ (MsgBox.bSwapped ? 1 : 0);
+        const tagRECTF r = GetMessageBoxButtonRect(n);
+        TapScene((int)((r.left + r.right) / 2 * (float)VirtualScreen.dwWidth),
+                 (int)((r.top + r.bottom) / 2 * (float)VirtualScreen.dwHeight), qwDelay);
+    }
+
     std::string Saved(const char* szSection, const char* szKey)
     {
         std::string text = DecipherFile(localDir + "TBKN.sav", DEMO_PASS);
@@ -98,8 +108,11 @@ TEST_F(ProfilesTest, DeletingTheCurrentProfileTakesTheLowestNamedWithItsProgress
     ASSERT_EQ(OSEnv.dwSlot, 2u);
     EXPECT_EQ(OSEnv.dwLvlNo, 3u);
     OSEnv.dwTutorialExt = 1;
-    TapScene(kDeleteX, RowY(2), 60); // Cy, the current one: Ann takes over
-    TapScene(kNewX, RowY(0), 80); // "OK" on Ann selects her and closes
+    TapScene(kDeleteX, RowY(2), 60); // Cy, the current one
+    AnswerBox(false, 110);           // no: nothing changes
+    TapScene(kDeleteX, RowY(2), 160);
+    AnswerBox(true, 210);            // yes: Ann takes over
+    TapScene(kNewX, RowY(0), 260);   // "OK" on Ann selects her and closes
     RunDialog();
     EXPECT_EQ(OSEnv.dwSlot, 0u);
     EXPECT_STREQ(OSEnv.Slots[2].szName, "");
@@ -120,10 +133,11 @@ TEST_F(ProfilesTest, DeletingTheLastProfileLeavesSlotZeroUnnamedUntilANewOne)
     WriteSave("[Config]\nOSEnv.dwSlot=1\nOSEnv.Slots[1].szName=Bo\n[1]\nOSEnv.dwLvlNo=2\n");
     StartAtMenu();
     TapScene(kDeleteX, RowY(1), 60);
-    TapScene(kCloseX, kCloseY, 80); // nothing named: Close does nothing
-    TapScene(kNewX, RowY(1), 100);
+    AnswerBox(true, 110);
+    TapScene(kCloseX, kCloseY, 160); // nothing named: Close does nothing
+    TapScene(kNewX, RowY(1), 180);
     // 20 two-byte characters, a bar and a bell: 15 characters fit 31 bytes.
-    Type(110, u"\u00e9\u00e9\u00e9\u00e9\u00e9|\u00e9\u00e9\u00e9\u00e9\u00e9\u0007\u00e9\u00e9\u00e9\u00e9\u00e9"
+    Type(190, u"\u00e9\u00e9\u00e9\u00e9\u00e9|\u00e9\u00e9\u00e9\u00e9\u00e9\u0007\u00e9\u00e9\u00e9\u00e9\u00e9"
               u"\u00e9\u00e9\u00e9\u00e9\u00e9");
     RunDialog();
     EXPECT_EQ(OSEnv.dwSlot, 1u);
