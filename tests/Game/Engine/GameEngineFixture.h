@@ -69,6 +69,12 @@ public:
         p->SwapBuffers();
         ++g_qwGameFrames;
         ++qwPass;
+        // A modal loop that outlives its script is ended rather than left to
+        // hang the test (quitting would end the process).
+        if (qwModalUntil && qwPass >= qwModalUntil && OSEnv.bModalLoop) {
+            OSEnv.bModalLoop = 0;
+            bModalTimedOut = true;
+        }
     }
     void DescribeContext(char* s, size_t cap) const override { p->DescribeContext(s, cap); }
     bool PeekMessage(tagOSMSG* pMsg) override
@@ -105,6 +111,8 @@ public:
     CShellBackend* p;
     std::multimap<QWORD, tagOSMSG> script;
     QWORD qwPass = 0;
+    QWORD qwModalUntil = 0;
+    bool bModalTimedOut = false;
     std::vector<std::string> boxes, urls;
 };
 

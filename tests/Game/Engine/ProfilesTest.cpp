@@ -43,9 +43,9 @@ protected:
     // long after it ends a dialog that never closed.
     void RunDialog()
     {
-        input->At(Now() + 3000, {WM_CLOSE, 0, 0});
+        input->qwModalUntil = Now() + 1000;
         ASSERT_TRUE(RunProfileDialog());
-        EXPECT_EQ(OSEnv.bQuit, 0u) << "the dialog closed by itself";
+        EXPECT_FALSE(input->bModalTimedOut) << "the dialog closed by itself";
         DestroyProfileDialog();
         EXPECT_EQ(pProfileDlg, nullptr);
     }
@@ -62,9 +62,10 @@ protected:
     void AnswerBox(bool bYes, QWORD qwDelay)
     {
         const int n = (bYes ? 0 : 1) ^ (MsgBox.bSwapped ? 1 : 0);
-        const tagRECTF r = GetMessageBoxButtonRect(n);
-        TapScene((int)((r.left + r.right) / 2 * (float)VirtualScreen.dwWidth),
-                 (int)((r.top + r.bottom) / 2 * (float)VirtualScreen.dwHeight), qwDelay);
+        // The box is not open yet: its two-button layout.
+        const float x = MSGBOX_TWO_BUTTON_LEFT[n] + MSGBOX_BUTTON_WIDTH / 2;
+        const float y = MSGBOX_BUTTON_TOP + MSGBOX_BUTTON_HEIGHT / 2;
+        TapScene((int)(x * (float)VirtualScreen.dwWidth), (int)(y * (float)VirtualScreen.dwHeight), qwDelay);
     }
 
     std::string Saved(const char* szSection, const char* szKey)
