@@ -12,6 +12,7 @@
 #include "Env.h"
 #include "FileLayer.h"
 #include "FrameFactor.h"
+#include "Log.h"
 #include "MetaData.h"
 #include "NumberText.h"
 #include "RenderState.h"
@@ -25,10 +26,39 @@
 #include "VirtualScreen.h"
 #include "Window.h"
 
+// The maker id, app code and support address each fit 255 characters, and
+// the whole value fits the meta-data buffer (a full one may have been cut).
+// Anything longer would be split into the wrong fields, moving the local
+// folder to some other name.
+static bool IsUsableAppId(const char* szValue)
+{
+    if (strlen(szValue) >= 1023)
+        return false;
+    const char* p = szValue;
+    for (int field = 0; field < 3; ++field) {
+        while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n')
+            ++p;
+        size_t n = strcspn(p, " \t\r\n");
+        if (n > 255)
+            return false;
+        p += n;
+    }
+    return true;
+}
+
 void ReadAppId()
 {
-    if (!OSEnv.szAppCode[0]) {
+    bool bFirst = !OSEnv.szAppCode[0];
+    if (bFirst) {
         const char* szValue = GetMetaData("AppId");
+        if (szValue && !IsUsableAppId(szValue)) {
+            // The built-in values name the local folder, so the log is where
+            // it always is; the start fails.
+            LogEarly(LOG_MESSAGE, "The manifest's AppId is too long to use: refused (a field over 255 "
+                                  "characters, or over 1022 in all)");
+            OSEnv.dwExitCode = 1;
+            szValue = nullptr;
+        }
         if (szValue) {
             // Fields that are missing keep the built-in values.
             char maker[256] = "", code[256] = "", support[256] = "", title[256] = "";
@@ -47,7 +77,11 @@ void ReadAppId()
         StrFormat(AppInfo.szLibName, sizeof(AppInfo.szLibName), "lib%s.so", OSEnv.szAppCode);
         StrFormat(AppInfo.szAssetDir, sizeof(AppInfo.szAssetDir), "%s/Assets/", OSEnv.szAppCode);
     }
-    ParseHex(GetMetaData("Platform"), &OSEnv.dwPlatform);
+    const char* szPlatform = GetMetaData("Platform");
+    if (bFirst && !szPlatform)
+        LogEarly(LOG_MESSAGE, "The manifest gives no Platform value: the platform flags stay 0x%08x",
+                 OSEnv.dwPlatform);
+    ParseHex(szPlatform, &OSEnv.dwPlatform);
 }
 
 // Commas and blanks separate the pieces of a list value; a value from the

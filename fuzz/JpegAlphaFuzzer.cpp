@@ -42,10 +42,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     size -= 2;
     if (colour > size)
         colour = size;
-    if (!WriteFile(g_Stem + ".jpg", data, colour) || !WriteFile(g_Stem + "_a.jpg", data + colour, size - colour))
+    if (!WriteFile(g_Stem + ".jpg", data, colour) || !WriteFile(g_Stem + "_a.jpg", data + colour, size - colour)) {
+        remove((g_Stem + ".jpg").c_str());
         return 0;
+    }
     CRawImage image;
-    if (LoadJpegImage(image, (g_Stem + ".jpg").c_str())) {
+    bool loaded = LoadJpegImage(image, (g_Stem + ".jpg").c_str());
+    // Gone after every run: a fuzzing process runs for hours, many at a time.
+    remove((g_Stem + ".jpg").c_str());
+    remove((g_Stem + "_a.jpg").c_str());
+    if (loaded) {
         if (image.dwSize != image.dwWidth * image.dwHeight * (image.dwBitsPerPixel / 8) ||
             (image.dwBitsPerPixel != 24 && image.dwBitsPerPixel != 32))
             __builtin_trap();

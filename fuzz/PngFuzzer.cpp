@@ -29,7 +29,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fwrite(data, 1, size, f);
     fclose(f);
     CRawImage image;
-    if (image.LoadPng(g_Path.c_str())) {
+    bool loaded = image.LoadPng(g_Path.c_str());
+    // Gone after every run: a fuzzing process runs for hours, many at a time.
+    remove(g_Path.c_str());
+    if (loaded) {
         if (image.dwSize != image.dwWidth * image.dwHeight * (image.dwBitsPerPixel / 8) ||
             (image.dwBitsPerPixel != 24 && image.dwBitsPerPixel != 32))
             __builtin_trap();

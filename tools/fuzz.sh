@@ -21,14 +21,25 @@ failed=0
 run() {
   local name=$1; shift
   local work="$dir/corpus-$name" log="$dir/fuzz-$name.log"
+  local tmp="$dir/tmp-$name"
   mkdir -p "$work"
+  rm -rf "$tmp"
+  mkdir -p "$tmp"
   # Images up to the decoders' 16384-pixel sides may take a few seconds
   # and a gigabyte or two under the sanitizers; anything beyond is a fault.
-  if ASAN_OPTIONS=allocator_may_return_null=1:detect_leaks=1 \
+  # A target's temporary files are its own to remove: any left is a fault too.
+  if TMPDIR="$tmp" ASAN_OPTIONS=allocator_may_return_null=1:detect_leaks=1 \
     "$dir/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=60 -rss_limit_mb=4096 \
     -print_final_stats=1 -artifact_prefix="$dir/$name-" "$work" "$@" >"$log" 2>&1; then
-    echo "fuzz $name: $(grep -o 'Done [0-9]* runs in [0-9]* second(s)' "$log"), no fault"
-    passed=$((passed + 1))
+    local left
+    left=$(find "$tmp" -type f | wc -l)
+    if [ "$left" -eq 0 ]; then
+      echo "fuzz $name: $(grep -o 'Done [0-9]* runs in [0-9]* second(s)' "$log"), no fault"
+      passed=$((passed + 1))
+    else
+      echo "fuzz $name: FAULT ($left temporary files left in $tmp)"
+      failed=$((failed + 1))
+    fi
   else
     echo "fuzz $name: FAULT (crash input and log in $dir)"
     tail -n 60 "$log"

@@ -93,6 +93,7 @@ struct tagOSENV {
     DWORD bRelayout;
     DWORD bModalLoop;
     DWORD bQuit;
+    DWORD dwExitCode; // what the process ends with: non-zero once the start has failed
     DWORD bBackQuits;
     DWORD bDebug;
     DWORD bChild;

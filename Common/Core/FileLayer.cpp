@@ -157,9 +157,15 @@ bool CXFile::LocateEntry(tagXF* h, struct zip* pZip, const char* szName, DWORD d
     if (index < 0)
         return false;
     zip_stat_t st;
-    if (zip_stat_index(pZip, (zip_uint64_t)index, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) ||
-        st.size > 0xFFFFFFFFu)
+    if (zip_stat_index(pZip, (zip_uint64_t)index, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
         return false;
+    // Refused on its declared size, before a byte is unpacked or a buffer made.
+    if (st.size > XF_MAX_ENTRY_SIZE) {
+        if (pLog)
+            pLog->Print(LOG_MESSAGE, "Archive entry %s: %llu bytes, more than the %llu an entry may have; not read",
+                        szName, (unsigned long long)st.size, (unsigned long long)XF_MAX_ENTRY_SIZE);
+        return false;
+    }
     h->pStream = nullptr;
     h->pZip = pZip;
     h->iEntry = index;

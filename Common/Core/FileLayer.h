@@ -25,6 +25,9 @@ constexpr DWORD XF_ZIP_CASE_SENSITIVE = 0x100;
 
 // Every path the layer handles fits this buffer with its terminator.
 constexpr size_t XF_MAX_PATH = 260;
+// Largest archive entry the layer unpacks: far above any data the engine
+// uses, far below what a small archive can claim to unpack to.
+constexpr uint64_t XF_MAX_ENTRY_SIZE = 256u << 20;
 
 // An open handle.
 struct tagXF {

@@ -42,7 +42,35 @@ void DebugOutput(const char* szText)
 {
     std::fputs(szText, stderr);
 }
+
+struct tagEARLYLINE {
+    DWORD dwLevel;
+    char szText[512];
+};
+tagEARLYLINE EarlyLines[8];
+int nEarlyLines;
 } // namespace
+
+void LogEarly(DWORD dwLevel, const char* szFormat, ...)
+{
+    char szText[sizeof(EarlyLines[0].szText)];
+    va_list args;
+    va_start(args, szFormat);
+    StrFormatV(szText, sizeof(szText), szFormat ? szFormat : "", args);
+    va_end(args);
+    if (pLog) {
+        pLog->Print(dwLevel, "%s", szText);
+    } else if (nEarlyLines < (int)(sizeof(EarlyLines) / sizeof(EarlyLines[0]))) {
+        EarlyLines[nEarlyLines].dwLevel = dwLevel;
+        StrCopy(EarlyLines[nEarlyLines].szText, szText);
+        ++nEarlyLines;
+    }
+}
+
+void ForgetEarlyLog()
+{
+    nEarlyLines = 0;
+}
 
 CLog::CLog(const char* szPath, DWORD dwMaxLevel)
     : bEnabled(1), dwMaxLevel(dwMaxLevel), szPath{}, szSource{}, szBuffer{}
@@ -52,6 +80,9 @@ CLog::CLog(const char* szPath, DWORD dwMaxLevel)
     if (this->szPath[0])
         std::remove(this->szPath);
     PrintStamped("--- Log started on %s ---");
+    for (int i = 0; i < nEarlyLines; ++i)
+        Print(EarlyLines[i].dwLevel, "%s", EarlyLines[i].szText);
+    nEarlyLines = 0;
 }
 
 CLog::~CLog()

@@ -45,6 +45,13 @@ private:
     void PrintStamped(const char* szFormat);
 };
 
+// A line for the log that may come before the log exists (the manifest is
+// read before the local folder, and so the log, is known): written at once
+// when there is a log, else kept (a few lines) for the next log made.
+void LogEarly(DWORD dwLevel, const char* szFormat, ...) __attribute__((format(printf, 2, 3)));
+// Drops the kept lines (a second start, tests).
+void ForgetEarlyLog();
+
 // Writes the text unchanged at the message level when the log exists.
 void LogText(const char* szText);
 

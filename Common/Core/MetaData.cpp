@@ -1,11 +1,13 @@
 #include "MetaData.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <pugixml.hpp>
 
 #include "Env.h"
 #include "FileLayer.h"
+#include "Log.h"
 #include "StringUtil.h"
 #include "TextLine.h"
 
@@ -13,12 +15,16 @@ PFNPROGRAMPATH pfnProgramPath;
 
 static char s_szMetaValue[1024];
 static bool s_bMetaDataRan;
+static bool s_bManifestNoted;
 
 static const char kMetaFile[] = "KEVA.mta.txt";
 
 void ResetMetaData()
 {
     s_bMetaDataRan = false;
+    // What a start found wrong with the manifest goes with it.
+    s_bManifestNoted = false;
+    ForgetEarlyLog();
 }
 
 void GetProgramName(const char* szPath, char* szName, size_t cap)
@@ -59,17 +65,39 @@ static bool FindLooseFile(const char* szPath, char* szFound, size_t cap)
     return ResolvePathCase(szPath, szFound, cap) == PATH_FOUND;
 }
 
+// What was wrong with the manifest is said once a run: the values are read
+// many times, and a start without them runs on the built-in ones.
+__attribute__((format(printf, 1, 2))) static void NoteManifestProblem(const char* szFormat, ...)
+{
+    if (s_bManifestNoted)
+        return;
+    s_bManifestNoted = true;
+    char szText[512];
+    va_list args;
+    va_start(args, szFormat);
+    StrFormatV(szText, sizeof(szText), szFormat, args);
+    va_end(args);
+    LogEarly(LOG_MESSAGE, "%s", szText);
+}
+
 static bool ReadManifestValue(const char* szName)
 {
     const char* szAppCode = OSEnv.szAppCode[0] ? OSEnv.szAppCode : AppInfo.szAppCode;
     char szPath[512];
     char szFound[512];
-    if (!StrFormat(szPath, sizeof(szPath), "%s/Droid/AndroidManifest.xml", szAppCode) ||
-        !FindLooseFile(szPath, szFound, sizeof(szFound)))
+    if (!StrFormat(szPath, sizeof(szPath), "%s/Droid/AndroidManifest.xml", szAppCode))
         return false;
+    if (!FindLooseFile(szPath, szFound, sizeof(szFound))) {
+        NoteManifestProblem("No manifest %s: the built-in values apply", szPath);
+        return false;
+    }
     pugi::xml_document doc;
-    if (!doc.load_file(szFound))
+    pugi::xml_parse_result result = doc.load_file(szFound);
+    if (!result) {
+        NoteManifestProblem("The manifest %s could not be read (%s at byte %lld): the built-in values apply",
+                            szFound, result.description(), (long long)result.offset);
         return false;
+    }
     pugi::xml_node entry = doc.child("manifest")
                                .child("application")
                                .child("activity")

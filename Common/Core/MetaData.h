@@ -9,7 +9,7 @@
 const char* GetMetaData(const char* szName);
 
 // Forgets that GetMetaData ran, so its next call takes the program name again
-// (tests, a second start).
+// and says again what is wrong with the manifest (tests, a second start).
 void ResetMetaData();
 
 // Host layer: the full path of the running program file; false when unknown.

@@ -216,8 +216,8 @@ static int TargetSide(int iSize, DWORD dwScreen)
     return (int)(RenderState.dwCaps & RCAPS_NONPOW2 ? n : NextPowerOfTwo(n));
 }
 
-// A default texture missing from the data is made in memory (one pixel of
-// its colour), so that binding it never finds nothing.
+// A default texture missing from the data or unreadable is made in memory
+// (one pixel of its colour), so that binding it never finds nothing.
 static tagITEXINFO* LoadDefaultTexture(const char* szName, DWORD dwColor)
 {
     tagITEXINFO* t = LoadTexture(szName, 0);
@@ -225,7 +225,9 @@ static tagITEXINFO* LoadDefaultTexture(const char* szName, DWORD dwColor)
         return t;
     t = CreateFilledTexture(GL_RGBA, 1, 1, TEXUSAGE_GENERATED, szName, &dwColor);
     if (pLog)
-        pLog->Print(LOG_MESSAGE, "%s is missing: made in memory", szName);
+        pLog->Print(LOG_MESSAGE, TextureFileExists(szName) ? "%s could not be read: made in memory"
+                                                           : "%s is missing: made in memory",
+                    szName);
     return t;
 }
 

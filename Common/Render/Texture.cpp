@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Env.h"
+#include "FileLayer.h"
 #include "Log.h"
 #include "MathLib.h"
 #include "Memory.h"
@@ -150,6 +151,20 @@ tagITEXINFO* LoadTexture(const char* szName, DWORD dwUsage, tagTEXINFO* pInfo)
     if (pInfo)
         CopyTextureInfo(*t, *pInfo);
     return t;
+}
+
+bool TextureFileExists(const char* szName)
+{
+    char szPath[TEXTURE_NAME_SIZE];
+    char* slot = nullptr;
+    if (!szName || !MakeLoadPath(szName, szPath, &slot))
+        return false;
+    for (const tagTEXTUREFORMAT& f : TextureFormats) {
+        memcpy(slot, f.szExtension, EXTENSION_SLOT + 1);
+        if (FileExists(szPath))
+            return true;
+    }
+    return false;
 }
 
 tagITEXINFO* CreateTexture(DWORD dwFormat, int iWidth, int iHeight, DWORD dwUsage, const char* szName)

@@ -86,6 +86,9 @@ extern void (*pfnForgetRenderTarget)(tagITEXINFO* pTexture);
 // The record of a name already loaded with the same usage (count + 1), or a
 // new one loaded from the first file format that works; null when none does.
 tagITEXINFO* LoadTexture(const char* szName, DWORD dwUsage, tagTEXINFO* pInfo = nullptr);
+// Whether a file of the name exists under any loader's extension: tells a
+// damaged texture from a missing one when LoadTexture gave nothing.
+bool TextureFileExists(const char* szName);
 // A record with a GL texture but no image; the caller uploads.
 tagITEXINFO* CreateTexture(DWORD dwFormat, int iWidth, int iHeight, DWORD dwUsage, const char* szName = nullptr);
 // Count + 1; null means the Dummy texture. Returns the texture.

@@ -70,6 +70,24 @@ void BuildLocalDir()
     StrFormat(OSEnv.szLocalDir, sizeof(OSEnv.szLocalDir), "/tmp/%s/", OSEnv.szAppCode);
 }
 
+// A local folder that cannot be made or written (a file in its place, no
+// permission) gives way to one in the temporary folder, as one too long
+// does: the log, the settings and a crash report need a place that exists.
+static void MakeLocalDir()
+{
+    if (MakeWritableFolder(OSEnv.szLocalDir))
+        return;
+    char wanted[sizeof(OSEnv.szLocalDir)];
+    StrCopy(wanted, OSEnv.szLocalDir);
+    char base[4096];
+    bool ok = GetTempDir(base, sizeof(base)) &&
+              StrFormat(OSEnv.szLocalDir, sizeof(OSEnv.szLocalDir), "%s%s/", base, OSEnv.szAppCode) &&
+              MakeWritableFolder(OSEnv.szLocalDir);
+    // The log, made next, writes the line to stderr as well.
+    LogEarly(LOG_MESSAGE, "The local folder %s cannot be made or written: %s %s", wanted,
+             ok ? "using" : "nothing will be saved, not even in", OSEnv.szLocalDir);
+}
+
 #ifdef NDEBUG
 static const char kBuildKind[] = "Release Build";
 #else
@@ -123,7 +141,7 @@ void InitEngine()
     OSEnv.qwCaps = 0;
 
     BuildLocalDir();
-    CreateDirectoryPath(OSEnv.szLocalDir);
+    MakeLocalDir();
 
     StrFormat(OSEnv.szLogPath, sizeof(OSEnv.szLogPath), "%s%s.log.txt", OSEnv.szLocalDir, AppInfo.szAppCode);
     new CLog(OSEnv.szLogPath, 4);
@@ -177,7 +195,8 @@ void InitEngine()
     pSpareIni = new CIniFile;
     pSceneIni = new CIniFile;
 
-    if (InitRenderer()) {
+    // A start refused earlier (an unusable manifest) ends the same way.
+    if (InitRenderer() && !OSEnv.dwExitCode) {
         OSEnv.bGameStarted = InitGame() ? 1 : 0;
         ResetFrameTimer();
         SetArrowCursor();
@@ -186,6 +205,7 @@ void InitEngine()
             pLog->Print(3, "Critical error during initialization, quitting...");
         ShowFatalError("Critical error during initialization, application has to quit!", 1);
         OSEnv.bQuit = 1;
+        OSEnv.dwExitCode = 1;
     }
 }
 
@@ -239,7 +259,7 @@ void TickFrame()
 {
     if (OSEnv.bQuit) {
         ShutdownEngine();
-        exit(0);
+        exit((int)OSEnv.dwExitCode);
     }
     if (OSEnv.dwState == STATE_RESUMED) {
         OnAppResume();

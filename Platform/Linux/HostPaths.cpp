@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "FileLayer.h"
 #include "MetaData.h"
 #include "StringUtil.h"
 #include "Window.h"
@@ -57,6 +58,23 @@ bool FolderExists(const char* szPath)
 {
     struct stat st;
     return szPath && *szPath && stat(szPath, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool MakeWritableFolder(const char* szPath)
+{
+    if (!CreateDirectoryPath(szPath))
+        return false;
+    // Only making a file tells: root passes every permission test, and a
+    // read-only mount passes them all.
+    char probe[4096];
+    if (!StrFormat(probe, sizeof(probe), "%s.~probe.%d", szPath, (int)getpid()))
+        return false;
+    int fd = open(probe, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    close(fd);
+    unlink(probe);
+    return true;
 }
 
 // Copies a folder with a trailing '/'; false when it does not fit or is empty.

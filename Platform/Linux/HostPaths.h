@@ -12,6 +12,10 @@ bool GetDocumentsDir(char* szOut, size_t cap);
 // Temporary files: $TMPDIR, else /tmp.
 bool GetTempDir(char* szOut, size_t cap);
 bool FolderExists(const char* szPath);
+// Makes every folder of the path and checks that a file can be made in the
+// last one; false when a file stands where a folder should, or permission,
+// space or a read-only file system refuse it.
+bool MakeWritableFolder(const char* szPath);
 // Makes the folder holding the data tree "<name>/" the current folder, as a
 // program started from its shortcut runs in its install folder: the
 // program's folder or one above it, or an installed share/<name> beside it.

@@ -73,9 +73,11 @@ bool OSWrap::InitApplication()
     return true;
 }
 
+// False after a failed start, so that a launcher sees the failure in the
+// exit code; the orderly quit ends with 0.
 bool OSWrap::QuitApplication()
 {
-    return true;
+    return OSEnv.dwExitCode == 0;
 }
 
 bool OSWrap::InitView()

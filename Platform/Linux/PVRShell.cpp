@@ -251,8 +251,8 @@ int RunShell(int argc, char** argv)
             if (repeats > 0)
                 app->PVRShellSet(prefInitRepeats, repeats - 1);
         } while (repeats > 0);
-        if (result == 0)
-            app->QuitApplication();
+        if (result == 0 && !app->QuitApplication())
+            result = 1;
     }
     delete app;
     pShell = nullptr;

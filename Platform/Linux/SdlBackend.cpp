@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "FrameFence.h"
 #include "RenderCaps.h"
 #include "SdlKeys.h"
 #include "StringUtil.h"
@@ -64,6 +65,7 @@ private:
     Uint32 m_dwPostEvent = (Uint32)-1;
     bool m_bHeadless = false;
     CMessageQueue m_Queue;
+    CFrameFence m_Fence;
 };
 
 bool CSdlBackend::Init()
@@ -228,6 +230,7 @@ bool CSdlBackend::CreateContext(int /*iColorBits*/, int iSwapInterval)
     }
     SDL_GL_MakeCurrent(m_pWindow, m_Context);
     SDL_GL_SetSwapInterval(iSwapInterval);
+    m_Fence.Start();
     pfnGetGLProc = SDL_GL_GetProcAddress; // the renderer's optional entry points
     return true;
 }
@@ -235,6 +238,7 @@ bool CSdlBackend::CreateContext(int /*iColorBits*/, int iSwapInterval)
 void CSdlBackend::DestroyContext()
 {
     if (m_Context) {
+        m_Fence.Stop();
         SDL_GL_MakeCurrent(m_pWindow, nullptr);
         SDL_GL_DeleteContext(m_Context);
         m_Context = nullptr;
@@ -243,8 +247,10 @@ void CSdlBackend::DestroyContext()
 
 void CSdlBackend::SwapBuffers()
 {
-    if (m_pWindow && m_Context)
+    if (m_pWindow && m_Context) {
         SDL_GL_SwapWindow(m_pWindow);
+        m_Fence.Presented();
+    }
 }
 
 void CSdlBackend::DescribeContext(char* szOut, size_t cap) const

@@ -322,6 +322,36 @@ TEST_F(FileLayerTest, FailedWritesReturnZeroAndLogAnError)
     EXPECT_NE(tmp.Read("log.txt").find("Could NOT write Taken!"), std::string::npos);
 }
 
+// tools/make-zip-bomb.py writes the fixture: 655 bytes that unpack to 300 MiB.
+// The entry is refused before a byte of it is unpacked; one that holds more
+// than it declares gives no more than it declares.
+TEST_F(FileLayerTest, ArchiveEntriesBeyondTheBoundAreRefusedAndNoneReadsPastItsDeclaredSize)
+{
+    const char* source = getenv("KEVA_SOURCE_DIR");
+    std::string bomb = ReadWholeFile(std::string(source ? source : "../../..") + "/tests/Core/Data/ZipBomb.zip");
+    ASSERT_FALSE(bomb.empty()) << "the fixture";
+    ASSERT_TRUE(tmp.Write("Data.zip", bomb));
+    CLog log(tmp.File("log.txt").c_str(), 4);
+    pFile = Make();
+    ASSERT_NE(pFile, nullptr);
+
+    DWORD len = 1;
+    EXPECT_EQ(pFile->Load("Data/Big.bin", &len), nullptr);
+    EXPECT_EQ(len, 0u);
+    EXPECT_EQ(pFile->Open("Data/Big.bin", 0), nullptr) << "not even a handle that would unpack it on its first read";
+    EXPECT_NE(tmp.Read("log.txt").find("Data/Big.bin: 314572800 bytes"), std::string::npos) << tmp.Read("log.txt");
+
+    void* lying = pFile->Load("Data/Lying.bin", &len);
+    EXPECT_LE(len, 16u);
+    FreeMemory(lying);
+
+    void* small = pFile->Load("Data/Small.txt", &len);
+    ASSERT_NE(small, nullptr) << "the rest of the archive reads";
+    EXPECT_EQ(std::string((const char*)small, len), "hello");
+    FreeMemory(small);
+    EXPECT_EQ(pFile->Handles.nCount, 0u);
+}
+
 TEST_F(FileLayerTest, WholeFileWritesReplaceTheTarget)
 {
     ASSERT_TRUE(tmp.Write("run/Cfg/Game.cfg.txt", "old"));

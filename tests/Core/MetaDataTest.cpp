@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Env.h"
+#include "Log.h"
 #include "MetaData.h"
 #include "StartupFixture.h"
 
@@ -89,6 +90,41 @@ TEST_F(MetaDataTest, SourcesAndMatchingRules)
         if (c.metaFile)
             WriteFile("KEVA.mta.txt", *c.metaFile);
         EXPECT_EQ(Get(c.szName), c.expected);
+    }
+}
+
+// A manifest that is missing or cannot be read leaves a log line, once a run,
+// even when it is read before the log exists.
+TEST_F(MetaDataTest, WhatIsWrongWithTheManifestIsLoggedOnce)
+{
+    struct Case {
+        const char* what;
+        std::optional<std::string> manifest;
+        const char* line; // null: no line
+    } cases[] = {
+        {"garbage", std::string("\x89PNG\r\n\x1a\n<manifest><app"), "The manifest TBKN/Droid/AndroidManifest.xml could not be read ("},
+        {"cut short", Manifest(Entry("Platform", "1")).substr(0, 200), "could not be read ("},
+        {"missing", std::nullopt, "No manifest TBKN/Droid/AndroidManifest.xml: the built-in values apply"},
+        {"sound", Manifest(Entry("Platform", "1")), nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetStartup();
+        RemoveFile("TBKN");
+        if (c.manifest)
+            WriteFile("TBKN/Droid/AndroidManifest.xml", *c.manifest);
+        Get("AppId");
+        Get("Platform");
+        std::string path = tmp.File("meta.log.txt");
+        delete new CLog(path.c_str(), 4);
+        std::string log = ReadWholeFile(path);
+        if (!c.line) {
+            EXPECT_EQ(log.find("manifest"), std::string::npos) << log;
+            continue;
+        }
+        size_t at = log.find(c.line);
+        EXPECT_NE(at, std::string::npos) << log;
+        EXPECT_EQ(log.find("manifest", at + strlen(c.line)), std::string::npos) << "once: " << log;
     }
 }
 

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "FileLayer.h"
 #include "FrameFactor.h"
 #include "GameFixture.h"
 #include "GameHooks.h"
+#include "Log.h"
 #include "IniFile.h"
 #include "RenderState.h"
 #include "ShaderPrograms.h"
@@ -153,14 +155,48 @@ TEST_F(AppIdTest, MissingFieldsKeepTheBuiltInValues)
     }
 }
 
-TEST_F(AppIdTest, OverlongFieldsStayInsideTheirBuffers)
+TEST_F(AppIdTest, AnAppIdTooLongForItsFieldsIsRefusedAndLoggedOnceTheLogExists)
 {
-    std::string longMaker(300, 'm');
-    Meta("AppId " + longMaker + " TBKN a@b.c Title\n");
-    ReadAppId();
-    EXPECT_EQ(strlen(AppInfo.szMakerId), 255u);
-    EXPECT_LT(strlen(AppInfo.szTitle), sizeof(AppInfo.szTitle));
-    EXPECT_LT(strlen(OSEnv.szAppCode), sizeof(OSEnv.szAppCode));
+    const std::string manifestHead = "<manifest><application><activity><meta-data android:name=\"AppId\" "
+                                     "android:value=\"";
+    const std::string manifestTail = "\"/></activity></application></manifest>";
+    struct Case {
+        const char* what;
+        std::string meta;     // KEVA.mta.txt
+        std::string manifest; // TBKN/Droid/AndroidManifest.xml, when not empty
+        bool refused;
+    } cases[] = {
+        {"maker of 300", "AppId " + std::string(300, 'm') + " TBKN a@b.c Title\n", "", true},
+        {"support of 256", "AppId ACME TBKN " + std::string(256, 's') + " Title\n", "", true},
+        {"100000 characters in the manifest", "",
+         manifestHead + "ACME WUDA a@b.c " + std::string(100000, 't') + manifestTail, true},
+        {"maker of 255 fits", "AppId " + std::string(255, 'm') + " WUDA a@b.c Title\n", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reset();
+        std::filesystem::remove_all(tmp.File("TBKN"));
+        Meta(c.meta);
+        if (!c.manifest.empty()) {
+            ASSERT_TRUE(tmp.Write("TBKN/Droid/AndroidManifest.xml", c.manifest));
+        }
+        ReadAppId();
+        std::string logPath = tmp.File("appid.log.txt");
+        delete new CLog(logPath.c_str(), 4);
+        std::string log = ReadWholeFile(logPath);
+        if (c.refused) {
+            EXPECT_EQ(OSEnv.dwExitCode, 1u) << "the start fails";
+            EXPECT_STREQ(AppInfo.szMakerId, "PLX") << "nothing of it is taken";
+            EXPECT_STREQ(OSEnv.szAppCode, "TBKN");
+            EXPECT_STREQ(AppInfo.szTitle, "TBKN");
+            EXPECT_NE(log.find("The manifest's AppId is too long to use: refused"), std::string::npos) << log;
+        } else {
+            EXPECT_EQ(OSEnv.dwExitCode, 0u);
+            EXPECT_EQ(strlen(AppInfo.szMakerId), 255u);
+            EXPECT_STREQ(OSEnv.szAppCode, "WUDA");
+            EXPECT_EQ(log.find("refused"), std::string::npos) << log;
+        }
+    }
 }
 
 class LanguagesTest : public GameTest {};

@@ -3,6 +3,7 @@
 // exit status are checked. Every run is bounded by a watchdog.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -344,11 +345,11 @@ bool HaveLldb()
     return access("/usr/bin/lldb", X_OK) == 0;
 }
 
-// lldb on the dump, bounded; returns what it printed.
-std::string LldbBacktrace(const std::string& dump)
+// lldb on the dump with these commands, bounded; returns what it printed.
+std::string Lldb(const std::string& dump, const std::string& commands)
 {
-    std::string cmd = "timeout -k 5 120 lldb --batch --no-lldbinit --core '" + dump + "' '" + ProbePath() +
-                      "' -o 'thread backtrace' 2>&1";
+    std::string cmd = "timeout -k 5 120 lldb --batch --no-lldbinit --core '" + dump + "' '" + ProbePath() + "' " +
+                      commands + " 2>&1";
     std::string out;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p)
@@ -367,7 +368,7 @@ TEST_P(CrashDumpInLldb, BacktraceOfTheCrashingThreadNamesTheFaultingFunction)
     if (!HaveLldb())
         GTEST_SKIP() << "lldb is not installed";
     const tagCRASHCASE& c = GetParam();
-    std::string out = LldbBacktrace(tmp.File("CRSH.dmp"));
+    std::string out = Lldb(tmp.File("CRSH.dmp"), "-o 'thread backtrace'");
     std::string sig = c.iSignal == SIGSEGV ? "SIGSEGV" : c.iSignal == SIGFPE ? "SIGFPE" : "SIGABRT";
     EXPECT_NE(out.find("stop reason = signal " + sig), std::string::npos) << out;
     // lldb shows the arguments' values in place of their types.
@@ -386,6 +387,69 @@ INSTANTIATE_TEST_SUITE_P(Crashes, CrashDumpInLldb, ::testing::ValuesIn(kCases),
                              return std::string(info.param.szMode);
                          });
 
+// Every thread of the process is in the dump, with its registers and stack:
+// lldb lists them all, unwinds the parked ones to where they wait, and the
+// crashing one's backtrace keeps its function names and source lines.
+// Where tracing is refused the dump holds the crashing thread alone.
+class CrashDumpOfThreads : public ::testing::TestWithParam<bool> {};
+
+TEST_P(CrashDumpOfThreads, EveryThreadIsInTheDumpWithItsRegistersAndStack)
+{
+    const bool bRefused = GetParam();
+    TempDir tmp;
+    tagPROBERUN run = RunProbe("threads", tmp.Path(), bRefused ? "KEVA_PROBE_NO_PTRACE" : nullptr);
+    ASSERT_FALSE(run.bTimedOut) << run.sErr;
+    ASSERT_TRUE(WIFSIGNALED(run.iStatus)) << "status " << run.iStatus << "\n" << run.sErr;
+    EXPECT_EQ(WTERMSIG(run.iStatus), SIGSEGV);
+    DumpReader d(tmp.Read("CRSH.dmp"));
+    uint32_t thRva, thSize;
+    ASSERT_TRUE(d.Stream(3, &thRva, &thSize));
+    uint32_t nThreads = d.U32(thRva);
+    ASSERT_EQ(thSize, 4 + 48 * nThreads);
+    if (bRefused)
+        EXPECT_EQ(nThreads, 1u) << "the crashing thread alone";
+    else
+        EXPECT_GE(nThreads, 4u) << "the main thread and the three parked ones";
+    std::vector<uint32_t> ids;
+    for (uint32_t i = 0; i < nThreads; ++i) {
+        uint64_t t = thRva + 4 + 48ull * i;
+        ids.push_back(d.U32(t));
+        uint64_t stackStart = d.U64(t + 24);
+        uint32_t stackSize = d.U32(t + 32);
+        uint32_t ctxSize = d.U32(t + 40), ctx = d.U32(t + 44);
+        ASSERT_EQ(ctxSize, 1232u) << "thread " << i;
+        ASSERT_TRUE(d.Has(ctx, ctxSize));
+        uint64_t rsp = d.U64(ctx + 152);
+        EXPECT_NE(d.U64(ctx + 248), 0u) << "rip of thread " << i;
+        EXPECT_LE(stackStart, rsp) << "thread " << i;
+        EXPECT_LT(rsp, stackStart + stackSize) << "thread " << i;
+    }
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(std::unique(ids.begin(), ids.end()), ids.end()) << "each thread once";
+
+    if (!HaveLldb())
+        GTEST_SKIP() << "lldb is not installed";
+    std::string out = Lldb(tmp.File("CRSH.dmp"), "-o 'thread list' -o 'thread backtrace' -o 'thread backtrace all'");
+    for (uint32_t i = 1; i <= nThreads; ++i)
+        EXPECT_NE(out.find("thread #" + std::to_string(i) + ":"), std::string::npos) << "listed: " << i << "\n" << out;
+    EXPECT_NE(out.find("* thread #1"), std::string::npos) << out;
+    EXPECT_NE(out.find("stop reason = signal SIGSEGV"), std::string::npos) << out;
+    size_t at = out.find("frame #0: ");
+    ASSERT_NE(at, std::string::npos) << out;
+    std::string first = out.substr(at, out.find('\n', at) - at);
+    EXPECT_NE(first.find("crash_probe`(anonymous namespace)::CrashNullWrite()"), std::string::npos) << out;
+    EXPECT_NE(first.find("CrashProbe.cpp:"), std::string::npos) << out;
+    size_t parked = 0;
+    for (size_t p = out.find("ParkThread("); p != std::string::npos; p = out.find("ParkThread(", p + 1))
+        ++parked;
+    EXPECT_GE(parked, bRefused ? 0u : 3u) << out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Crashes, CrashDumpOfThreads, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "TracingRefused" : "Traced");
+                         });
+
 // A fault inside the report itself (here: a broken log pointer) must end the
 // process with a failure at once, from the signal path and from the
 // uncaught-exception path alike, without a second report or a hang.
@@ -401,6 +465,21 @@ TEST(CrashReportNested, AFaultDuringTheReportEndsTheProcess)
         EXPECT_EQ(run.sErr.find("*** CRASH ***"), run.sErr.rfind("*** CRASH ***")) << mode;
     }
 }
+// A local folder that was never made holds neither the log nor the dump: the
+// box asks for no files.
+TEST(CrashReportWithoutItsFiles, TheBoxNamesOnlyFilesThatExist)
+{
+    TempDir tmp;
+    tagPROBERUN run = RunProbe("null", tmp.Path() + "never-made/");
+    ASSERT_FALSE(run.bTimedOut);
+    ASSERT_TRUE(WIFSIGNALED(run.iStatus)) << "status " << run.iStatus;
+    EXPECT_NE(run.sErr.find("Sorry! Application has stopped unexpectedly, please report it\n"
+                            "to: support@example.com\nThank you."),
+              std::string::npos)
+        << run.sErr;
+    EXPECT_EQ(run.sErr.find("please send files"), std::string::npos) << run.sErr;
+}
+
 // A symbol helper that is gone, or a stderr that nobody reads, makes the
 // report's writes fail; the report goes on (frames without names) and the
 // process still ends by the crash's own signal, not by SIGPIPE.

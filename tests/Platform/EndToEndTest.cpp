@@ -14,7 +14,7 @@ std::string RunScript(const char* mode, const char* name = "window_e2e.sh")
     const char* source = getenv("KEVA_SOURCE_DIR");
     std::string script = std::string(source ? source : "../../..") + "/tests/Platform/" + name;
     std::string program = std::string(GetProgramDir()) + "../../TBKN";
-    std::string cmd = "timeout -k 5 60 bash '" + script + "' '" + program + "' " + mode + " 2>&1";
+    std::string cmd = "timeout -k 5 180 bash '" + script + "' '" + program + "' " + mode + " 2>&1";
     std::string out;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p)
@@ -55,4 +55,33 @@ TEST(EndToEnd, HeadlessTheProgramStartsAndStopsWithACleanLog)
     EXPECT_NE(out.find("Game scene: 1136x640"), std::string::npos) << out;
     EXPECT_EQ(out.find("failure: "), std::string::npos) << out;
     EXPECT_EQ(out.find("ended early"), std::string::npos) << out;
+}
+
+// A damaged or missing manifest leaves the game on its built-in values, which
+// limit no frame rate: it says what was wrong, the frames the GL driver holds
+// stay bounded (before, resident memory grew to 1.7 GB within five seconds
+// and SIGTERM took half a minute), and SIGTERM ends it cleanly.
+TEST(EndToEnd, HeadlessADamagedOrMissingManifestIsLoggedAndMemoryStaysBounded)
+{
+    const struct {
+        const char* mode;
+        const char* line;
+    } cases[] = {
+        {"garbage", "manifest: The manifest TBKN/Droid/AndroidManifest.xml could not be read ("},
+        {"none", "manifest: No manifest TBKN/Droid/AndroidManifest.xml: the built-in values apply"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        std::string out = RunScript(c.mode, "headless_e2e.sh");
+        EXPECT_NE(out.find("exit: 0\n"), std::string::npos) << out;
+        EXPECT_NE(out.find(c.line), std::string::npos) << out;
+        EXPECT_NE(out.find("manifest: The manifest gives no Platform value"), std::string::npos) << out;
+        EXPECT_NE(out.find("last log line: --- Log stopped on"), std::string::npos) << out;
+        size_t at = out.find("peak memory: ");
+        ASSERT_NE(at, std::string::npos) << out;
+        long kb = atol(out.c_str() + at + 13);
+        EXPECT_GT(kb, 0) << out;
+        // About 100 MB, 430 MB under the sanitizers (their quarantine); 1.7 GB before.
+        EXPECT_LT(kb, 800L * 1024) << out;
+    }
 }

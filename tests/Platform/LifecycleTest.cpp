@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+#include <grp.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "GameFlow.h"
@@ -84,8 +88,13 @@ TEST_F(Lifecycle, StartCreatesEverySingletonAndShutdownReleasesThem)
         EXPECT_EQ(p, nullptr);
 
     // The log holds this run in start-up order and ends with its closing line.
+    // What was found before it existed follows its first line: here, that
+    // there is no manifest.
     std::vector<std::string> lines = TextLines(ReadWholeFile(logPath));
-    ASSERT_GE(lines.size(), 10u);
+    ASSERT_GE(lines.size(), 12u);
+    EXPECT_EQ(lines[1], "No manifest TBKN/Droid/AndroidManifest.xml: the built-in values apply");
+    EXPECT_EQ(lines[2], "The manifest gives no Platform value: the platform flags stay 0x00000000");
+    lines.erase(lines.begin() + 1, lines.begin() + 3);
     std::string files = std::string("CXFile::CXFile(, ") + AppInfo.szAssetDir + "Data.zip)";
     std::string expected[] = {"--- Log started on", "KEVA built on", "", "", "SDK: 9, Emulator, ", "", "Platform: Mobile Emulator",
                               "DIP switch is 0x00000000", "Local dir is " + std::string(OSEnv.szLocalDir), files};
@@ -423,6 +432,54 @@ TEST_F(Lifecycle, LocalFolderChoice)
         OSEnv.szAppCode[0] = 0;
         BuildLocalDir();
         EXPECT_EQ(std::string(OSEnv.szLocalDir), c.expect) << "XDG_DATA_HOME=" << c.xdg << " HOME=" << c.home;
+    }
+}
+
+// A local folder that cannot be made or written gives way to the temporary
+// folder, and stderr says so. Each start runs in a child process, which drops
+// root's rights first: root writes into read-only folders.
+TEST_F(Lifecycle, AnUnwritableLocalFolderGivesWayToTheTemporaryFolder)
+{
+    const std::string local = tmp.File("home/.local/share/PLX/TBKN/");
+    const std::string font = tmp.Read("home/.local/share/PLX/TBKN/Data/Res/Fnt/Mini.ttf");
+    ASSERT_TRUE(tmp.Write("tmp/TBKN/Data/Res/Fnt/Mini.ttf", font));
+    for (const auto& e : std::filesystem::recursive_directory_iterator(tmp.Path()))
+        std::filesystem::permissions(e.path(), std::filesystem::perms::all, std::filesystem::perm_options::add);
+    std::filesystem::permissions(tmp.Path(), std::filesystem::perms::all, std::filesystem::perm_options::add);
+
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+    } cases[] = {
+        {"a file in its place",
+         [&] {
+             std::filesystem::remove_all(tmp.File("home/.local/share/PLX"));
+             ASSERT_TRUE(tmp.Write("home/.local/share/PLX", "not a folder"));
+         }},
+        {"read-only",
+         [&] {
+             std::filesystem::remove(tmp.File("home/.local/share/PLX"));
+             ASSERT_TRUE(tmp.MakeDir("home/.local/share/PLX/TBKN"));
+             using std::filesystem::perms;
+             std::filesystem::permissions(tmp.File("home/.local/share/PLX"), perms::all);
+             std::filesystem::permissions(local, perms::owner_read | perms::owner_exec | perms::group_read |
+                                                     perms::group_exec | perms::others_read | perms::others_exec);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        EXPECT_EXIT(
+            {
+                if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+                    _exit(2);
+                StartEngine();
+                bool moved = std::string(OSEnv.szLocalDir) == tmp.File("tmp/TBKN/");
+                bool logged = ReadWholeFile(OSEnv.szLogPath).find("cannot be made or written") != std::string::npos;
+                _exit(moved && logged && OSEnv.bGameStarted ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0),
+            "The local folder " + local + " cannot be made or written: using " + tmp.File("tmp/TBKN/"));
     }
 }
 

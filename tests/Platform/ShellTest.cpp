@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "LifecycleFixture.h"
@@ -68,6 +69,33 @@ TEST_F(Shell, FailedSetUpEndsWithOne)
     EXPECT_EQ(Run({}), 1);
     EXPECT_TRUE(backend.Called("destroy window"));
     EXPECT_EQ(OSEnv.bInitialized, 0u);
+}
+
+TEST_F(Shell, CriticalStartErrorEndsWithOneAfterAnOrderlyShutDown)
+{
+    // Without its default font the renderer does not start.
+    ASSERT_EQ(remove(tmp.File("home/.local/share/PLX/TBKN/Data/Res/Fnt/Mini.ttf").c_str()), 0);
+    EXPECT_EQ(Run({}), 1);
+    EXPECT_TRUE(backend.Called("box 3 0 Critical error during initialization, application has to quit!"))
+        << backend.Calls();
+    EXPECT_EQ(OSEnv.bInitialized, 0u) << "the engine was shut down";
+    std::string log = ReadWholeFile(OSEnv.szLogPath);
+    EXPECT_NE(log.find("Critical error during initialization, quitting..."), std::string::npos) << log;
+    EXPECT_NE(log.find("--- Log stopped on"), std::string::npos);
+}
+
+TEST_F(Shell, AnAppIdTooLongToUseFailsTheStartWithItsReasonInTheUsualLog)
+{
+    ScopedCurrentDir cd(tmp.Path());
+    ASSERT_TRUE(tmp.Write("TBKN/Droid/AndroidManifest.xml",
+                          "<manifest><application><activity><meta-data android:name=\"AppId\" android:value=\"" +
+                              std::string(100000, 'x') + "\"/></activity></application></manifest>"));
+    EXPECT_EQ(Run({}), 1);
+    EXPECT_STREQ(OSEnv.szLogPath, tmp.File("home/.local/share/PLX/TBKN/TBKN.log.txt").c_str());
+    std::string log = ReadWholeFile(OSEnv.szLogPath);
+    size_t refused = log.find("is too long to use: refused");
+    EXPECT_NE(refused, std::string::npos) << log;
+    EXPECT_GT(log.find("Critical error during initialization, quitting..."), refused) << log;
 }
 
 TEST_F(Shell, LaterPairsWinAndPlacedTextGoesFirst)

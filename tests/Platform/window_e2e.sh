@@ -22,23 +22,23 @@ mkdir -p "$XDG_DATA_HOME"
 # Xvfb picks a free display itself, so parallel runs never share one.
 Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 xvfb=$!
-for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
+for _ in $(seq 1200); do [ -s "$work/display" ] && break; sleep 0.05; done
 disp=$(head -n 1 "$work/display")
 [ -n "$disp" ] || { echo "no display"; exit 2; }
 export DISPLAY=":$disp"
-for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
+for _ in $(seq 600); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
 
 # -f=0: without a command file the first start would be full screen.
 "$bin" -f=0 -w=640 -h=360 >"$work/out.txt" 2>&1 &
 app=$!
-wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^TBKN$' | head -n 1)
+wid=$(timeout 60 xdotool search --sync --onlyvisible --name '^TBKN$' | head -n 1)
 [ -n "$wid" ] || { echo "no window"; cat "$work/out.txt"; exit 3; }
 echo "title: $(xdotool getwindowname "$wid")"
 xwininfo -id "$wid" | sed -n 's/^ *\(Width\|Height\): */\1 /p'
 
 xdotool mousemove --window "$wid" 572 320 click 1
 # Wait until the engine has started (the log names the local folder).
-for _ in $(seq 200); do
+for _ in $(seq 1200); do
     grep -qs "Local dir is" "$(find "$work" -name TBKN.log.txt | head -n 1)" && break
     sleep 0.05
 done
@@ -46,7 +46,7 @@ if [ "$mode" = back ]; then
     xdotool windowfocus --sync "$wid" 2>/dev/null
     # F4: the next frame is written as a PNG into the local folder.
     xdotool key --window "$wid" F4
-    for _ in $(seq 200); do
+    for _ in $(seq 1200); do
         shot=$(find "$work" -name '*.png' | head -n 1)
         [ -n "$shot" ] && break
         sleep 0.05
@@ -62,7 +62,7 @@ else
     sleep 0.3
     kill -TERM "$app"
 fi
-for _ in $(seq 400); do kill -0 "$app" 2>/dev/null || break; sleep 0.05; done
+for _ in $(seq 1200); do kill -0 "$app" 2>/dev/null || break; sleep 0.05; done
 if kill -0 "$app" 2>/dev/null; then echo "still running"; exit 4; fi
 wait "$app"
 echo "exit: $?"

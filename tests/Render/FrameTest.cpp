@@ -5,6 +5,9 @@
 #include <string>
 
 #include "Env.h"
+#include "FileLayer.h"
+#include "ImageFixtures.h"
+#include "Log.h"
 #include "MathLib.h"
 #include "HostFakes.h"
 #include "RenderFixture.h"
@@ -240,6 +243,26 @@ TEST_F(InitRendererTest, StartsWithTheTextSystemAndAScreenSizedOutput)
     EXPECT_EQ(RenderState.dwCaps, 0u) << "the record is zeroed";
     EXPECT_EQ(pWhiteTexture, nullptr);
     EXPECT_EQ(GetTextureCount(), 0) << "every texture goes";
+}
+
+TEST_F(InitRendererTest, ADamagedDefaultTextureIsLoggedAsUnreadableNotMissing)
+{
+    ImageFiles files;
+    pFile->SetBaseFolder(files.tmp.Path().c_str());
+    // A PNG signature and header start, then nothing a decoder can use.
+    ASSERT_TRUE(files.Write("Data/Res/Tex/Dummy.png", MakePng({}).substr(0, 20)));
+    ASSERT_TRUE(files.Write("Data/Res/Tex/Red.jpg", "not a JPEG at all"));
+    CLog* saved = pLog;
+    new CLog(files.Path("init.log.txt").c_str(), 4);
+    ASSERT_EQ(InitRenderer(), 1);
+    delete pLog;
+    pLog = saved;
+    std::string text = ReadWholeFile(files.Path("init.log.txt"));
+    EXPECT_NE(text.find("Data/Res/Tex/Dummy could not be read: made in memory"), std::string::npos) << text;
+    EXPECT_NE(text.find("Data/Res/Tex/Red could not be read: made in memory"), std::string::npos) << text;
+    EXPECT_NE(text.find("Data/Res/Tex/White is missing: made in memory"), std::string::npos) << text;
+    EXPECT_EQ(pDummyTexture->iWidth, 1) << "made in memory all the same";
+    ShutdownRenderer();
 }
 
 TEST_F(InitRendererTest, FailsWithoutTheDefaultFont)

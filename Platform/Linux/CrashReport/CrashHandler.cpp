@@ -119,12 +119,25 @@ void ShowCrashBox(const char* szTitle, const char* szText)
 
     WriteMiniDump(&info);
 
+    // Only files that were written are asked for: an unwritable local folder
+    // leaves neither the log nor the dump.
+    bool bLog = OSEnv.szLogPath[0] && access(OSEnv.szLogPath, F_OK) == 0;
+    bool bDump = GetMiniDumpPath()[0] && access(GetMiniDumpPath(), F_OK) == 0;
     ClearCrashText();
-    AppendCrashText("Sorry! Application has stopped unexpectedly, please send files:\n");
-    AppendCrashText(OSEnv.szLogPath);
-    AppendCrashText("\n");
-    AppendCrashText(GetMiniDumpPath());
-    AppendCrashText("\nto: ");
+    if (bLog || bDump) {
+        AppendCrashText("Sorry! Application has stopped unexpectedly, please send files:\n");
+        if (bLog) {
+            AppendCrashText(OSEnv.szLogPath);
+            AppendCrashText("\n");
+        }
+        if (bDump) {
+            AppendCrashText(GetMiniDumpPath());
+            AppendCrashText("\n");
+        }
+    } else {
+        AppendCrashText("Sorry! Application has stopped unexpectedly, please report it\n");
+    }
+    AppendCrashText("to: ");
     AppendCrashText(AppInfo.szSupport);
     AppendCrashText("\nThank you.");
 

@@ -15,6 +15,7 @@
 #include "Env.h"
 #include "ProcessMaps.h"
 #include "SignalSafe.h"
+#include "ThreadSnapshot.h"
 
 namespace {
 // The file format's records, little-endian and packed as the format has them.
@@ -137,6 +138,9 @@ constexpr QWORD kCodeAround = 128;
 
 char s_szDumpPath[260];
 BYTE s_Context[CONTEXT_AMD64_SIZE];
+// Every thread's stack, and the code around the fault.
+tagMDMEMORY s_Memory[MAX_DUMP_THREADS + 1];
+tagMDTHREAD s_Threads[MAX_DUMP_THREADS];
 char16_t s_wszName[1024];
 char s_szLine[512];
 tagMDMODULE s_Module;
@@ -157,6 +161,38 @@ void Put64(BYTE* p, size_t at, QWORD v)
         p[at + i] = (BYTE)(v >> (8 * i));
 }
 
+// The format's x86-64 context in s_Context from the integer registers in
+// the format's order (rax, rcx, rdx, rbx, rsp, rbp, rsi, rdi, r8-r15), the
+// instruction pointer, flags, segments and the FXSAVE image (or null).
+struct tagCPUREGS {
+    QWORD Gpr[16];
+    QWORD qwRip, qwFlags;
+    QWORD cs, ds, es, fs, gs, ss;
+    const void* pFxsave;
+};
+
+void PutContext(const tagCPUREGS& r)
+{
+    std::memset(s_Context, 0, sizeof(s_Context));
+    BYTE* c = s_Context;
+    Put32(c, 48, CONTEXT_AMD64_FULL);
+    Put16(c, 56, r.cs);
+    Put16(c, 58, r.ds);
+    Put16(c, 60, r.es);
+    Put16(c, 62, r.fs);
+    Put16(c, 64, r.gs);
+    Put16(c, 66, r.ss);
+    Put32(c, 68, r.qwFlags);
+    for (int i = 0; i < 16; ++i)
+        Put64(c, 120 + 8 * (size_t)i, r.Gpr[i]);
+    Put64(c, 248, r.qwRip);
+    if (r.pFxsave) {
+        // The FXSAVE image is the format's floating-point save area as it stands.
+        std::memcpy(c + 256, r.pFxsave, 512);
+        std::memcpy(c + 52, (const BYTE*)r.pFxsave + 24, 4); // mxcsr
+    }
+}
+
 // Fills s_Context from the signal's context. Returns the stack and instruction pointers.
 void BuildContext(const void* pContext, QWORD* pSp, QWORD* pPc)
 {
@@ -167,28 +203,48 @@ void BuildContext(const void* pContext, QWORD* pSp, QWORD* pPc)
     if (!uc)
         return;
     const greg_t* g = uc->uc_mcontext.gregs;
-    BYTE* c = s_Context;
-    Put32(c, 48, CONTEXT_AMD64_FULL);
-    QWORD segs = (QWORD)g[REG_CSGSFS];
-    Put16(c, 56, segs & 0xFFFF);           // cs
-    Put16(c, 66, (segs >> 48) & 0xFFFF);   // ss, where the kernel stores it
-    Put16(c, 64, (segs >> 16) & 0xFFFF);   // gs
-    Put16(c, 62, (segs >> 32) & 0xFFFF);   // fs
-    Put32(c, 68, (QWORD)g[REG_EFL]);
+    tagCPUREGS r = {};
     static const int order[] = {REG_RAX, REG_RCX, REG_RDX, REG_RBX, REG_RSP, REG_RBP, REG_RSI, REG_RDI,
                                 REG_R8,  REG_R9,  REG_R10, REG_R11, REG_R12, REG_R13, REG_R14, REG_R15};
     for (int i = 0; i < 16; ++i)
-        Put64(c, 120 + 8 * (size_t)i, (QWORD)g[order[i]]);
-    Put64(c, 248, (QWORD)g[REG_RIP]);
-    if (uc->uc_mcontext.fpregs) {
-        // The FXSAVE image is the format's floating-point save area as it stands.
-        std::memcpy(c + 256, uc->uc_mcontext.fpregs, 512);
-        Put32(c, 52, uc->uc_mcontext.fpregs->mxcsr);
-    }
+        r.Gpr[i] = (QWORD)g[order[i]];
+    r.qwRip = (QWORD)g[REG_RIP];
+    r.qwFlags = (QWORD)g[REG_EFL];
+    QWORD segs = (QWORD)g[REG_CSGSFS];
+    r.cs = segs & 0xFFFF;
+    r.gs = (segs >> 16) & 0xFFFF;
+    r.fs = (segs >> 32) & 0xFFFF;
+    r.ss = (segs >> 48) & 0xFFFF; // where the kernel stores it
+    r.pFxsave = uc->uc_mcontext.fpregs;
+    PutContext(r);
     *pSp = (QWORD)g[REG_RSP];
     *pPc = (QWORD)g[REG_RIP];
 #else
     (void)pContext;
+#endif
+}
+
+// Fills s_Context from a stopped thread's registers. Returns its stack pointer.
+QWORD BuildThreadContext(const tagTHREADREGS& t)
+{
+#if defined(__x86_64__)
+    const user_regs_struct& g = t.Regs;
+    tagCPUREGS r = {{g.rax, g.rcx, g.rdx, g.rbx, g.rsp, g.rbp, g.rsi, g.rdi, g.r8, g.r9, g.r10, g.r11, g.r12,
+                     g.r13, g.r14, g.r15},
+                    g.rip,
+                    g.eflags,
+                    g.cs,
+                    g.ds,
+                    g.es,
+                    g.fs,
+                    g.gs,
+                    g.ss,
+                    &t.FpRegs};
+    PutContext(r);
+    return g.rsp;
+#else
+    std::memset(s_Context, 0, sizeof(s_Context));
+    return 0;
 #endif
 }
 
@@ -351,6 +407,8 @@ void WriteMiniDump(const tagCRASHINFO* pInfo)
     if (fd < 0)
         return;
 
+    // The other threads stand still while their stacks are copied.
+    int nOthers = StopOtherThreads();
     CProcessMaps& maps = CrashProcessMaps();
     maps.Read();
     CDumpFile file(fd);
@@ -364,44 +422,57 @@ void WriteMiniDump(const tagCRASHINFO* pInfo)
         ++nDir;
     };
     const DWORD tid = (DWORD)gettid();
+    int nMem = 0;
+    // A thread's stack into the file and the memory list; its location, or
+    // an empty one when the stack pointer is in no readable mapping.
+    auto addStack = [&](QWORD sp) {
+        QWORD start, size;
+        FindStack(maps, sp, &start, &size);
+        if (!size)
+            return tagMDMEMORY{};
+        tagMDMEMORY& m = s_Memory[nMem++];
+        m.qwStartOfMemoryRange = start;
+        m.Memory = {(DWORD)size, file.AppendMemory(start, (DWORD)size)};
+        return m;
+    };
 
-    // The crashing thread: registers, stack, and the code around the fault.
+    // The crashing thread first: registers, stack, and the code around the fault.
+    int nThreads = 0;
     QWORD sp = 0, pc = 0;
     BuildContext(pInfo->pContext, &sp, &pc);
     DWORD ctxRva = file.Append(s_Context, sizeof(s_Context));
-    tagMDMEMORY mem[2] = {};
-    int nMem = 0;
-    QWORD stackStart, stackSize;
-    FindStack(maps, sp, &stackStart, &stackSize);
-    if (stackSize) {
-        mem[nMem].qwStartOfMemoryRange = stackStart;
-        mem[nMem].Memory = {(DWORD)stackSize, file.AppendMemory(stackStart, (DWORD)stackSize)};
-        ++nMem;
-    }
+    tagMDTHREAD& crashing = s_Threads[nThreads++];
+    crashing = tagMDTHREAD{};
+    crashing.dwThreadId = tid;
+    crashing.Stack = addStack(sp);
+    crashing.ThreadContext = {(DWORD)sizeof(s_Context), ctxRva};
     QWORD codeStart = pc > kCodeAround ? pc - kCodeAround : 0;
     if (pc && maps.IsReadable(codeStart, 2 * kCodeAround)) {
-        mem[nMem].qwStartOfMemoryRange = codeStart;
-        mem[nMem].Memory = {(DWORD)(2 * kCodeAround), file.AppendMemory(codeStart, (DWORD)(2 * kCodeAround))};
+        s_Memory[nMem].qwStartOfMemoryRange = codeStart;
+        s_Memory[nMem].Memory = {(DWORD)(2 * kCodeAround), file.AppendMemory(codeStart, (DWORD)(2 * kCodeAround))};
         ++nMem;
     }
-
-    struct {
-        DWORD nThreads;
-        tagMDTHREAD Thread;
-    } __attribute__((packed)) threads = {};
-    threads.nThreads = 1;
-    threads.Thread.dwThreadId = tid;
-    threads.Thread.Stack = mem[0];
-    if (!stackSize)
-        threads.Thread.Stack = {};
-    threads.Thread.ThreadContext = {(DWORD)sizeof(s_Context), ctxRva};
-    addStream(MD_THREAD_LIST, file.Append(&threads, sizeof(threads)), sizeof(threads));
+    for (int i = 0; i < nOthers && nThreads < MAX_DUMP_THREADS; ++i) {
+        const tagTHREADREGS& t = StoppedThread(i);
+        QWORD threadSp = BuildThreadContext(t);
+        tagMDTHREAD& th = s_Threads[nThreads++];
+        th = tagMDTHREAD{};
+        th.dwThreadId = t.dwThreadId;
+        th.ThreadContext = {(DWORD)sizeof(s_Context), file.Append(s_Context, sizeof(s_Context))};
+        th.Stack = addStack(threadSp);
+    }
+    DWORD threadCount = (DWORD)nThreads;
+    DWORD threadBytes = 4 + threadCount * (DWORD)sizeof(tagMDTHREAD);
+    DWORD threadRva = file.Reserve(threadBytes);
+    file.WriteAt(threadRva, &threadCount, 4);
+    file.WriteAt(threadRva + 4, s_Threads, threadCount * (DWORD)sizeof(tagMDTHREAD));
+    addStream(MD_THREAD_LIST, threadRva, threadBytes);
 
     DWORD nMemBytes = 4 + nMem * (DWORD)sizeof(tagMDMEMORY);
     DWORD memRva = file.Reserve(nMemBytes);
     DWORD count = (DWORD)nMem;
     file.WriteAt(memRva, &count, 4);
-    file.WriteAt(memRva + 4, mem, nMem * (DWORD)sizeof(tagMDMEMORY));
+    file.WriteAt(memRva + 4, s_Memory, nMem * (DWORD)sizeof(tagMDMEMORY));
     addStream(MD_MEMORY_LIST, memRva, nMemBytes);
 
     // Linux readers take the signal as the exception code and si_code as its flags.
@@ -471,6 +542,7 @@ void WriteMiniDump(const tagCRASHINFO* pInfo)
     file.WriteAt(0, &header, sizeof(header));
     bool ok = file.Ok();
     close(fd);
+    ResumeOtherThreads();
     if (ok)
         CrashLogMessage("Mini-dump written to ", s_szDumpPath);
 }

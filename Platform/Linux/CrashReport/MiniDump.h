@@ -1,7 +1,8 @@
 #pragma once
-// The crash's minidump: a standard "MDMP" file with the crashing thread, its
-// registers and stack, the loaded modules and the system, as Linux crash
-// reporters write them, so that debuggers open it.
+// The crash's minidump: a standard "MDMP" file with every thread's registers
+// and stack (the crashing thread's alone where the others cannot be stopped),
+// the loaded modules and the system, as Linux crash reporters write them,
+// so that debuggers open it.
 #include "Types.h"
 
 // What a crash report knows about the crash.

@@ -2,14 +2,23 @@
 // first argument says, for the crash-report tests:
 //   crash_probe MODE LOCALDIR
 // MODE: null, divide, abort, throw, overflow, thread, threadoverflow (on a
-// thread of StartThread), and nested or nestedthrow (the report itself
-// faults). With KEVA_PROBE_HELPER_DIES set the symbol helper exits at once;
+// thread of StartThread), threads (on the main thread, three more parked),
+// and nested or nestedthrow (the report itself faults). With KEVA_PROBE_HELPER_DIES set the symbol helper exits at once;
 // with KEVA_PROBE_CLOSE_STDERR stderr becomes a pipe nobody reads just before
-// the crash.
+// the crash; with KEVA_PROBE_NO_PTRACE every ptrace call of the probe and its
+// children fails, as where tracing is not allowed.
+#include <atomic>
+#include <cerrno>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <pthread.h>
+#include <sys/prctl.h>
 #include <stdexcept>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 
@@ -63,6 +72,41 @@ __attribute__((noinline)) void CrashOnThread()
     worker.join();
 }
 
+// A seccomp filter: ptrace fails with EPERM, every other call goes through.
+bool RefusePtrace()
+{
+    struct sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_ptrace, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    struct sock_fprog prog = {(unsigned short)(sizeof(filter) / sizeof(filter[0])), filter};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &prog) == 0;
+}
+
+std::atomic<int> s_nParked{0};
+
+// Where the extra threads of "threads" wait while the main thread crashes.
+__attribute__((noinline)) void ParkThread(int iIndex)
+{
+    char name[16] = "parked-0";
+    name[7] = (char)('0' + iIndex);
+    pthread_setname_np(pthread_self(), name);
+    ++s_nParked;
+    for (;;)
+        pause();
+}
+
+__attribute__((noinline)) void CrashAmongThreads()
+{
+    for (int i = 0; i < 3; ++i)
+        std::thread(ParkThread, i).detach();
+    while (s_nParked < 3)
+        usleep(1000);
+    CrashNullWrite();
+}
+
 __attribute__((noinline)) void OverflowOnEngineThread()
 {
     StartThread([](void*) -> DWORD { return (DWORD)CrashRecurse(0); }, nullptr);
@@ -101,6 +145,8 @@ int main(int argc, char** argv)
         return 3;
     InstallCrashHandler();
 
+    if (getenv("KEVA_PROBE_NO_PTRACE") && !RefusePtrace())
+        return 5;
     if (getenv("KEVA_PROBE_CLOSE_STDERR")) {
         int fds[2];
         if (pipe(fds) != 0)
@@ -123,6 +169,8 @@ int main(int argc, char** argv)
         s_iSink = CrashRecurse(0);
     else if (!strcmp(mode, "thread"))
         CrashOnThread();
+    else if (!strcmp(mode, "threads"))
+        CrashAmongThreads();
     else if (!strcmp(mode, "threadoverflow"))
         OverflowOnEngineThread();
     else if (!strcmp(mode, "nested") || !strcmp(mode, "nestedthrow")) {
