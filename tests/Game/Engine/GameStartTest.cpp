@@ -11,6 +11,7 @@
 #include "IniFile.h"
 #include "LevelTable.h"
 #include "Memory.h"
+#include "OnScreenMessage.h"
 #include "SaveFile.h"
 #include "SaveText.h"
 #include "SoundManager.h"
@@ -54,6 +55,7 @@ TEST_F(GameStartTest, AFirstStartShowsTheLogosReachesTheMenuAndQuitWritesTheSave
     EXPECT_EQ(OSEnv.dwHints, 5u);
     EXPECT_EQ(OSEnv.dwLvlCount, 4u);
     ASSERT_TRUE(RunUntil([] { return OSEnv.dwState == STATE_MAIN_MENU; }, 1000));
+    EXPECT_STREQ(OnScreenMessage.szText, "") << "no error was shown";
     Stop();
 
     EXPECT_EQ(Saved("Config", "OSEnv.dwSlot"), "0");
