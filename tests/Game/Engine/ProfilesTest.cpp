@@ -129,6 +129,19 @@ TEST_F(ProfilesTest, DeletingTheCurrentProfileTakesTheLowestNamedWithItsProgress
     EXPECT_EQ(Saved("0", "OSEnv.dwScore"), "300");
 }
 
+TEST_F(ProfilesTest, AnsweringNoKeepsTheProfile)
+{
+    WriteSave("[Config]\nOSEnv.dwSlot=1\nOSEnv.Slots[1].szName=Bo\n");
+    StartAtMenu();
+    TapScene(kDeleteX, RowY(1), 60);
+    AnswerBox(false, 110);
+    TapScene(kCloseX, kCloseY, 160); // Bo is still there, so Close closes
+    RunDialog();
+    EXPECT_STREQ(OSEnv.Slots[1].szName, "Bo");
+    EXPECT_EQ(OSEnv.dwSlot, 1u);
+    EXPECT_EQ(Saved("Config", "OSEnv.Slots[1].szName"), "Bo");
+}
+
 TEST_F(ProfilesTest, DeletingTheLastProfileLeavesSlotZeroUnnamedUntilANewOne)
 {
     WriteSave("[Config]\nOSEnv.dwSlot=1\nOSEnv.Slots[1].szName=Bo\n[1]\nOSEnv.dwLvlNo=2\n");
