@@ -181,6 +181,21 @@ TEST_F(GameFlowTimeline, TheLastLevelWonRollsTheCreditsAndAReplayKeepsTheHighest
     EXPECT_EQ(OSEnv.bBackQuits, 1u);
 }
 
+TEST_F(GameFlowTimeline, CreditsFromTheMenuEndOnTheBackKeyAtOnce)
+{
+    Start();
+    ASSERT_TRUE(RunUntil([] { return OSEnv.dwState == STATE_MAIN_MENU; }));
+    OSEnv.dwState = STATE_CREDITS;
+    ASSERT_TRUE(RunUntil([] { return pSplashTex && Idle(); }, 100));
+    EXPECT_STREQ(pSplashTex->szName, "Data/Splash/Outro");
+    Key(VK_ESCAPE, 10);
+    ASSERT_TRUE(RunUntil([] { return RenderState.dwFadeState == FADE_OUT; }, 30));
+    EXPECT_EQ(OSEnv.dwBackKey, 0u) << "taken by the credits";
+    ASSERT_TRUE(RunUntil([] { return OSEnv.dwState == STATE_MAIN_MENU; }, 60));
+    EXPECT_EQ(pSplashTex, nullptr);
+    EXPECT_TRUE(input->urls.empty()) << "the book link follows only the last level";
+}
+
 TEST_F(GameFlowTimeline, FocusLossInPlayOpensThePauseMenuWhichWithoutItsLayoutReturnsAtOnce)
 {
     Start();
