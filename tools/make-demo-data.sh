@@ -66,6 +66,8 @@ core() {
             <meta-data android:name="AppId" android:value="PLX TBKN support@plx-games.example TBKN"/>
             <meta-data android:name="Platform" android:value="1"/>
             <meta-data android:name="Languages" android:value="en, windows-1252"/>
+            <meta-data android:name="Logos" android:value="Veltora, Keva"/>
+            <meta-data android:name="FlurryId" android:value="tbkn-demo-save-phrase"/>
         </activity>
     </application>
 </manifest>
@@ -87,7 +89,21 @@ IDS_BACK_QUIT_GAME=Press Esc again to quit the game
 TXT
 }
 texts_gui() { :; }
-texts_game() { :; }
+texts_game() {
+  cat <<'TXT'
+Player=Player
+OK=OK
+New=New
+Delete=Delete
+Close=Close
+Are you sure?=Are you sure?
+Question=Question
+Yes=Yes
+No=No
+Loading...=Loading...
+Paused, touch to continue...=Paused, touch to continue...
+TXT
+}
 texts_menus() {
   cat <<'TXT'
 PLAY=PLAY
@@ -242,7 +258,44 @@ particles() {
   particle_tex "$tex/Particle08.png" 128 -seed 8 -size 124x124 plasma:grey60-grey40 -colorspace gray -blur 0x3 \
     \( -size 124x124 xc: -fx "max(0,1-$r)^1.5" \) -compose Multiply -composite -normalize
 }
-game() { :; }
+# splash NAME OUT FROM TO: a 1136 x 640 gradient with its name on it.
+splash() {
+  png24 "$2" -size 1136x640 gradient:"$3-$4" -fill white -stroke 'rgb(40,40,40)' -strokewidth 2 \
+    -font "$font_bold" -pointsize 96 -gravity center -annotate +0+0 "$1"
+}
+
+# The game's start: logos, the outro picture and the profile dialog.
+game() {
+  splash Veltora "$data/Logos/Veltora.png" 'rgb(30,60,120)' 'rgb(120,180,230)'
+  splash Keva "$data/Logos/Keva.png" 'rgb(120,40,30)' 'rgb(240,170,90)'
+  splash "The End" "$data/Splash/Outro.png" 'rgb(20,20,40)' 'rgb(110,70,140)'
+  local dlg="$data/DlgProfile"
+  png "$dlg/Panel.png" -size 520x420 xc:'rgba(40,50,80,0.92)' -fill none -stroke white -strokewidth 4 \
+    -draw 'roundrectangle 4,4 515,415 24,24'
+  png "$dlg/Field.png" -size 250x60 xc:'rgb(245,240,225)' -fill none -stroke 'rgb(60,60,60)' -strokewidth 3 \
+    -draw 'rectangle 1,1 248,58'
+  png "$dlg/Field_off.png" -size 250x60 xc:'rgb(150,150,150)' -fill none -stroke 'rgb(90,90,90)' -strokewidth 3 \
+    -draw 'rectangle 1,1 248,58'
+  local look colour
+  for look in Button:'rgb(60,140,70)' Button_on:'rgb(110,200,110)' Button_off:'rgb(110,110,110)'; do
+    colour=${look#*:}
+    png "$dlg/${look%%:*}.png" -size 110x60 xc:none -fill "$colour" -stroke white -strokewidth 3 \
+      -draw 'roundrectangle 2,2 107,57 14,14'
+  done
+  local row y ini=""
+  for row in 0 1 2; do
+    y=$((140 + 80 * row))
+    ini+="Bkgd=$((3 * row)) 300 328 $y 250 60 0.06 0 1 - Field.png Field.png Field_off.png"$'\n'
+    ini+="Button=$((3 * row + 1)) 1000300 588 $y 110 60 0 0 1 New Button.png Button_on.png Button_off.png"$'\n'
+    ini+="Button=$((3 * row + 2)) 1000300 708 $y 110 60 0 0 1 Delete Button.png Button_on.png Button_off.png"$'\n'
+  done
+  { printf '[Canvas]\nCanvas=1136 640\n[Dialog]\n'
+    printf 'Bkgd=10 0 308 100 520 420 0 0 1 - Panel.png\n'
+    printf '%s' "$ini"
+    printf 'Button=9 1000300 513 420 110 60 0 0 1 Close Button.png Button_on.png Button_off.png\n'
+  } | crlf "$dlg/DlgProfile.ini"
+}
+
 # button OUT W H FILL [LABEL]: a rounded plate; the game draws the labels of
 # the big buttons itself.
 button() {

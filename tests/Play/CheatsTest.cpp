@@ -163,7 +163,8 @@ TEST_F(Cheats, TheLanguageRowReloadsAndStoresTheLanguage)
     pConfig->GetString("Config", "LangID", "", szLang, sizeof szLang);
     EXPECT_STREQ(szLang, "en");
     EXPECT_EQ(pDialog->iLine, 0) << "the open conversation starts again";
-    EXPECT_EQ(OSEnv.bRelayout, 0u) << "the menu layout was rebuilt";
+    EXPECT_EQ(OSEnv.bRelayout, 1u) << "the layouts are rebuilt for the new texts";
+    OSEnv.bRelayout = 0;
 
     // Without languages the row changes nothing.
     pConfig->DeleteKey("Config", "LangID");

@@ -84,8 +84,12 @@ TEST_F(GuiMenus, TheEngineDemosLevelList)
     EXPECT_EQ(OSEnv.dwNextState, (DWORD)STATE_LOAD_LEVEL);
     EXPECT_EQ(RenderState.dwFadeState, (DWORD)FADE_OUT);
 
-    OSEnv.dwLvlCount = 0;
     Click(OnLevelListMenuEvent, 9004);
+    EXPECT_EQ(List()->GetCount(), (int)OSEnv.dwLvlCount) << "the demo table, read again";
+    EXPECT_EQ(State(9002), (DWORD)GUISTATE_DISABLED) << "the choice is gone with the old rows";
+
+    OSEnv.dwLvlCount = 0;
+    Event(OnLevelListMenuEvent, GUIEVENT_SHOWN);
     EXPECT_EQ(List()->GetCount(), 0);
     EXPECT_EQ(State(9001), (DWORD)GUISTATE_DISABLED) << "an empty list";
 

@@ -68,12 +68,9 @@ protected:
         ASSERT_TRUE(app.InitView());
         ASSERT_EQ(OSEnv.bQuit, 0u) << "the engine started";
 
-        // What the game's start makes for a level (without its save file).
-        BeginVirtualScreen();
-        pParticleManager = new CParticleManager;
-        pLevel = new CLevel2D;
-        EndVirtualScreen();
-        LoadGameCfg();
+        // The game's start made the level scene, the tuning and the particles.
+        ASSERT_NE(pLevel, nullptr);
+        ASSERT_NE(pParticleManager, nullptr);
         fFrameRate = 60.0f;
         OSEnv.pfnUpdate = UpdateLevelOnly;
         OSEnv.pfnRender = RenderLevelOnly;
@@ -81,15 +78,10 @@ protected:
 
     void TearDown() override
     {
-        if (pLevel) {
-            pLevel->FreeHud();
-            delete pLevel;
-            pLevel = nullptr;
-        }
-        FreeGameCfg();
-        delete pParticleManager;
-        pParticleManager = nullptr;
         StrCopy(szDeviceRoot, "/sdcard/PLX/");
+        // The tests change the tuning; the shut-down must not write it back
+        // into the demo tree.
+        FreeGameCfg();
         if (sdl) {
             app.ReleaseView();
             sdl->DestroyContext();

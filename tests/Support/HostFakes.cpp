@@ -106,6 +106,16 @@ void RunModalLoop(PFNFRAMECALLBACK pfnUpdate, PFNFRAMECALLBACK pfnRender, bool b
     OSEnv.bModalLoop = wasModal;
 }
 
+void ShowFatalError(const char* szText, int)
+{
+    Host.calls += std::string("fatal=") + (szText ? szText : "") + " ";
+}
+
+void PlatformMenuHook()
+{
+    Host.calls += "menuhook ";
+}
+
 void OpenUrl(const char* szUrl)
 {
     Host.calls += std::string("url=") + (szUrl ? szUrl : "") + " ";
