@@ -15,8 +15,6 @@
 
 namespace {
 
-DWORD WithAlpha(DWORD dwColor, BYTE a) { return (dwColor & 0x00ffffffu) | ((DWORD)a << 24); }
-
 bool IsPage(const tagELEMENT& e) { return strstr(e.szName, "_picture") != nullptr; }
 
 // The text-table entry wrapped to fWidth, centred on [fLeft, fLeft + fSpan]

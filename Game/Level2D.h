@@ -264,6 +264,9 @@ void RenderLevelEnd(float& fFade, CLevel2D* pScene, float fTarget);
 void SetScrollIn(int iTarget);
 void StopEffects();
 
+// A packed colour with its alpha byte replaced.
+inline DWORD WithAlpha(DWORD dwColor, BYTE a) { return (dwColor & 0x00ffffffu) | ((DWORD)a << 24); }
+
 // Small four-float helpers beside the scene code.
 void ClearVec4(tagVECTOR4& v);
 void SetVec4(tagVECTOR4& v, float x, float y, float z, float w);

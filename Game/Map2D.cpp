@@ -26,8 +26,6 @@ namespace {
 constexpr float kMapZoom = 1.5f;
 constexpr float kTwoPi = 2.0f * MATH_PI;
 
-DWORD WithAlpha(DWORD dwColor, BYTE a) { return (dwColor & 0x00ffffffu) | ((DWORD)a << 24); }
-
 void OnReplayAnswer(int) { PlaySfx(pSfxSelect); }
 
 // The table's question with its first "%d" replaced by n; the text is never

@@ -77,7 +77,7 @@ void CMatch3::ResetBoard()
     rcSkip = {};
 }
 
-void CMatch3::Unload()
+void CMatch3::ReleaseImages()
 {
     ReleaseAndClear(pBkgd);
     ReleaseAndClear(pCellImage);
@@ -85,12 +85,19 @@ void CMatch3::Unload()
         ReleaseAndClear(p);
     ReleaseAndClear(pSkipImage);
     ReleaseAndClear(pSkipImagePressed);
+}
+
+void CMatch3::Unload()
+{
+    ReleaseImages();
     ResetBoard();
     DeleteSplashList(pSplashes);
 }
 
 int CMatch3::Load(DWORD, const char* szPath, const char*)
 {
+    // A second load replaces the images (their references would leak).
+    ReleaseImages();
     CIniFile ini;
     if (!szPath || !ini.Load(szPath)) {
         if (pLog)

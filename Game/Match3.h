@@ -85,6 +85,7 @@ public:
 
 private:
     void PlayerSwap(int a, int b);
+    void ReleaseImages();
     void ResetBoard();
 };
 

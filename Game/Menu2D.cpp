@@ -25,8 +25,6 @@ CHowTo* pHowTo;
 
 namespace {
 
-DWORD WithAlpha(DWORD dwColor, BYTE a) { return (dwColor & 0x00ffffffu) | ((DWORD)a << 24); }
-
 char szFindName[260];
 int iFindLast = -1;
 
