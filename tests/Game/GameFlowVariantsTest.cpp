@@ -6,10 +6,13 @@
 #include <vector>
 
 #include "GameFixture.h"
+#include "GameConfig.h"
 #include "GameFlow.h"
 #include "GameStates.h"
 #include "GuiDialog.h"
 #include "Input.h"
+#include "Level2D.h"
+#include "Match3.h"
 #include "Profiles.h"
 #include "RenderState.h"
 #include "StringUtil.h"
@@ -95,6 +98,54 @@ TEST_F(GameFlowVariants, TheQuitStateQuitsAndUnlistedStatesDoNothing)
     OSEnv.dwState = STATE_QUIT;
     UpdateGame();
     EXPECT_EQ(OSEnv.bQuit, 1u);
+}
+
+} // namespace
+
+namespace {
+
+// The bonus board after a won level: offered when its block kinds are
+// loaded, its turn has come and it has not run on this level.
+TEST_F(GameFlowVariants, TheBonusBoardIsOfferedOnItsTurnOnce)
+{
+    StrCopy(OSEnv.szAppCode, "TBKN");
+    pLevel = new CLevel2D;
+    pMatch3 = new CMatch3;
+    tagELEMENT cell{};
+    pMatch3->pElements = &cell;
+    pMatch3->nElements = 1;
+    pMatch3->dwType = SCENE_MATCH3;
+    const int iFreq = GameCfg.dwM3Freq;
+    GameCfg.dwM3Freq = 5;
+    const struct {
+        DWORD dwLvlNo, nKinds, bPlayed;
+        bool bOffered;
+    } cases[] = {
+        {4, 6, 0, true},   // the fifth level
+        {3, 6, 0, false},  // not its turn
+        {4, 0, 0, false},  // no block kinds loaded
+        {4, 6, 1, false},  // already played on this level
+        {9, 6, 0, true},
+    };
+    for (const auto& c : cases) {
+        OSEnv.dwLvlNo = c.dwLvlNo;
+        pMatch3->nBlockKinds = c.nKinds;
+        pLevel->bBonusPlayed = c.bPlayed;
+        pLevel->pBonus = nullptr;
+        OSEnv.dwState = STATE_WON;
+        RenderState.dwFadeState = FADE_IN; // no tap handling this frame
+        UpdateGame();
+        EXPECT_EQ(OSEnv.dwState, c.bOffered ? (DWORD)STATE_PLAY : (DWORD)STATE_WON) << c.dwLvlNo << " " << c.nKinds;
+        EXPECT_EQ(pLevel->pBonus, c.bOffered ? pMatch3 : nullptr);
+    }
+    GameCfg.dwM3Freq = iFreq;
+    pLevel->pBonus = nullptr;
+    pMatch3->pElements = nullptr;
+    pMatch3->nElements = 0;
+    delete pMatch3;
+    pMatch3 = nullptr;
+    delete pLevel;
+    pLevel = nullptr;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // start, written at quit, kept aside when it cannot be read.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -137,8 +138,9 @@ TEST_F(GameStartTest, AnUnreadableSaveIsKeptAside)
     std::string random(48, '\0');
     for (size_t i = 0; i < random.size(); ++i)
         random[i] = (char)(i * 37 + 11);
-    DWORD n = 30;
-    BYTE* pWrong = EncryptBuffer("[Config]\nOSEnv.dwSlot=1\n[1]\n", &n, "another phrase");
+    const char* szOther = "[Config]\nOSEnv.dwSlot=1\n[1]\n";
+    DWORD n = (DWORD)strlen(szOther);
+    BYTE* pWrong = EncryptBuffer(szOther, &n, "another phrase");
     ASSERT_NE(pWrong, nullptr);
     const std::string wrong((const char*)pWrong, n);
     FreeMemory(pWrong);
