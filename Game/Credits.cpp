@@ -11,6 +11,7 @@
 #include "FrameFactor.h"
 #include "GameConfig.h"
 #include "IniFile.h"
+#include "Level2D.h"
 #include "MathLib.h"
 #include "Memory.h"
 #include "Text.h"
@@ -193,7 +194,7 @@ void CCredits::Render(DWORD dwColor)
         if (!b)
             continue;
         ++nVisible;
-        DrawText(fX, y, 0.0f, (dwColor & 0x00ffffffu) | ((DWORD)b << 24), p->Value);
+        DrawText(fX, y, 0.0f, WithAlpha(dwColor, b), p->Value);
     }
     SetTextPixelSnap(1);
     SetTextScale(1.0f);

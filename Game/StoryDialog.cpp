@@ -23,8 +23,6 @@ CDialog* pDialog;
 
 namespace {
 
-DWORD WithAlpha(DWORD dwColor, BYTE a) { return (dwColor & 0x00ffffffu) | ((DWORD)a << 24); }
-
 bool IsEmpty(const tagRECT& r) { return r.right <= r.left || r.bottom <= r.top; }
 
 bool Tapped()

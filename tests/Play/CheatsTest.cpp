@@ -137,7 +137,7 @@ TEST_F(Cheats, TheLanguageRowReloadsAndStoresTheLanguage)
     ASSERT_STREQ(AppInfo.Languages.szCode[0], "en");
     ASSERT_NE(pConfig, nullptr);
     pConfig->DeleteKey("Config", "LangID");
-    pDialog = new CDialog;
+    ASSERT_NE(pDialog, nullptr) << "made by the game's start";
     char szPath[260] = "Scenes";
     ASSERT_TRUE(FindLayout(szPath));
     BeginVirtualScreen();
@@ -173,7 +173,5 @@ TEST_F(Cheats, TheLanguageRowReloadsAndStoresTheLanguage)
     ClickRow(CHEAT_LANGUAGE, true);
     EXPECT_EQ(pConfig->GetString("Config", "LangID", "", szLang, sizeof szLang), 0);
     EXPECT_EQ(pDialog->iLine, 1);
-    delete pDialog;
-    pDialog = nullptr;
     dwLangIndex = 0;
 }

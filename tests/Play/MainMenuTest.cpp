@@ -63,19 +63,15 @@ protected:
         OSEnv.dwSlot = 0;
         StrCopy(OSEnv.szSlot, "0");
         OSEnv.dwHints = 5;
-        pMenu = new CMenu2D;
-        pHowTo = new CHowTo;
+        ASSERT_NE(pMenu, nullptr) << "made by the game's start";
+        ASSERT_NE(pHowTo, nullptr);
+        pHowTo->Unload();
         LoadMenu(pMenu, "MenuMainPC");
         pMenu->dwMenuState = MENU_MAIN;
         OSEnv.pfnUpdate = AnsweringUpdate;
     }
     void TearDown() override
     {
-        delete pMenu;
-        pMenu = nullptr;
-        delete pHowTo;
-        pHowTo = nullptr;
-        FreeSaveFile();
         OSEnv.bQuit = 0;
         PlayTest::TearDown();
     }

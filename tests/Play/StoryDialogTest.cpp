@@ -37,7 +37,7 @@ protected:
     void SetUp() override
     {
         PlayTest::SetUp();
-        pDialog = new CDialog;
+        ASSERT_NE(pDialog, nullptr) << "made by the game's start";
         char szPath[260] = "Scenes";
         ASSERT_TRUE(FindLayout(szPath));
         BeginVirtualScreen();
@@ -45,12 +45,6 @@ protected:
         EndVirtualScreen();
         OSEnv.pfnUpdate = UpdateDialogOrLevel;
         OSEnv.pfnRender = RenderDialogOrLevel;
-    }
-    void TearDown() override
-    {
-        delete pDialog;
-        pDialog = nullptr;
-        PlayTest::TearDown();
     }
 
     // The table of this test in place of the language's.
