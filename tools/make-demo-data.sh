@@ -309,10 +309,16 @@ menus() {
   local dir="$data/MenuMainPC/0640" b
   png24 "$dir/mm_bkgd.png" -size 1136x640 gradient:'rgb(40,60,110)-rgb(120,150,200)' \
     -fill 'rgba(255,255,255,0.3)' -font "$font_bold" -pointsize 64 -gravity north -annotate +0+110 'TBKN'
-  for b in play quit followus howto reset; do
+  for b in play quit followus; do
     button "$dir/mm_${b}0.png" 240 64 'rgb(230,190,80)'
     button "$dir/mm_${b}1.png" 240 64 'rgb(250,230,150)'
   done
+  # The game gives these two no label: it is in the picture. They keep to
+  # the left edge of a screen wider than the menu.
+  button "$dir/mm_howto0.png" 240 64 'rgb(150,200,230)' 'How to play'
+  button "$dir/mm_howto1.png" 240 64 'rgb(200,230,250)' 'How to play'
+  button "$dir/mm_reset0.png" 240 64 'rgb(150,200,230)' 'Reset player'
+  button "$dir/mm_reset1.png" 240 64 'rgb(200,230,250)' 'Reset player'
   for b in sound music fullscreen; do
     button "$dir/mm_${b}0.png" 64 64 'rgb(150,150,150)' off
     button "$dir/mm_${b}1.png" 64 64 'rgb(120,220,120)' on
@@ -324,14 +330,14 @@ mm_welcome=368, 24, 768, 84
 mm_play0=448, 200, 688, 264
 mm_play1=448, 200, 688, 264
 mm_a_dummy_play=428, 190, 708, 274
-mm_howto0=448, 284, 688, 348
-mm_howto1=448, 284, 688, 348
-mm_followus0=448, 368, 688, 432
-mm_followus1=448, 368, 688, 432
-mm_reset0=448, 452, 688, 516
-mm_reset1=448, 452, 688, 516
-mm_quit0=448, 536, 688, 600
-mm_quit1=448, 536, 688, 600
+mm_howto0=24, 200, 264, 264
+mm_howto1=24, 200, 264, 264
+mm_followus0=448, 284, 688, 348
+mm_followus1=448, 284, 688, 348
+mm_reset0=24, 284, 264, 348
+mm_reset1=24, 284, 264, 348
+mm_quit0=448, 368, 688, 432
+mm_quit1=448, 368, 688, 432
 mm_sound0=24, 552, 88, 616
 mm_sound1=24, 552, 88, 616
 mm_music0=104, 552, 168, 616
