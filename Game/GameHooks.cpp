@@ -86,14 +86,14 @@ void ReadAppId()
 
 // Commas and blanks separate the pieces of a list value; a value from the
 // meta file also brings its line end.
-static bool IsListSeparator(char c)
+bool IsListSeparator(char c)
 {
     return c == ',' || c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
 // The next piece of a list, at most cap - 1 characters of it (the rest of a
 // longer piece is skipped); false at the end of the list.
-static bool NextPiece(const char*& p, char* szPiece, size_t cap)
+bool NextPiece(const char*& p, char* szPiece, size_t cap)
 {
     while (*p && IsListSeparator(*p))
         ++p;

@@ -2,6 +2,8 @@
 // Game functions the engine calls by name: the product values of the
 // manifest, the language table, the command file, the choice of the scene
 // resolution and window size, full screen, the engine tuning and texts.
+#include <cstddef>
+
 #include "Types.h"
 
 // Once per run (while OSEnv.szAppCode is empty) the "AppId" value; every call
@@ -24,3 +26,10 @@ int ConfigureApp();
 
 // R8: truncates to an integer and raises it to the next multiple of 8.
 DWORD RoundUp8(float fValue);
+
+// The list values of the manifest and the game config: pieces separated by
+// commas and blanks (a meta-file value also brings its line end).
+bool IsListSeparator(char c);
+// The next piece, at most cap - 1 characters of it (the rest of a longer
+// piece is skipped); false at the end of the list.
+bool NextPiece(const char*& p, char* szPiece, size_t cap);

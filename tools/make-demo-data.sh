@@ -66,6 +66,8 @@ core() {
             <meta-data android:name="AppId" android:value="PLX TBKN support@plx-games.example TBKN"/>
             <meta-data android:name="Platform" android:value="1"/>
             <meta-data android:name="Languages" android:value="en, windows-1252"/>
+            <meta-data android:name="Logos" android:value="Veltora, Keva"/>
+            <meta-data android:name="FlurryId" android:value="tbkn-demo-save-phrase"/>
         </activity>
     </application>
 </manifest>
@@ -102,8 +104,41 @@ IDS_BACK_QUIT_GAME=Press Esc again to quit the game
 TXT
 }
 texts_gui() { :; }
-texts_game() { :; }
-texts_menus() { :; }
+texts_game() {
+  cat <<'TXT'
+Player=Player
+OK=OK
+New=New
+Delete=Delete
+Close=Close
+Are you sure?=Are you sure?
+Question=Question
+Yes=Yes
+No=No
+Loading...=Loading...
+Paused, touch to continue...=Paused, touch to continue...
+TXT
+}
+texts_menus() {
+  cat <<'TXT'
+PLAY=PLAY
+Quit=Quit
+Authors=Authors
+More Games=More Games
+Welcome, %s!=Welcome, %s!
+End=End
+Resume=Resume
+Do you really want to quit?=Do you really want to quit?
+Do you really want to reset your profile?=Do you really want to reset your profile?
+Tap above to change player...=Tap above to change player...
+IDS_HOWTO1=Find the items listed at the bottom.
+IDS_HOWTO2=Tap an item in the picture to take it.
+IDS_HOWTO3=Quick finds score combos.
+IDS_HOWTO3BODY=Find two items within two seconds and the second one scores double.|A series of clean finds earns an extra hint.
+IDS_HOWTO4=Stuck? Tap the hint button.
+IDS_HOWTO5=Wrong taps cost points and time.
+TXT
+}
 texts_scenes() {
   cat <<'TXT'
 Level01Won=The first room is clear: %d points so far!
@@ -117,13 +152,6 @@ texts_map() {
   cat <<'TXT'
 Do you want to replay scene %d?=Do you want to replay scene %d?
 Go!=Go!
-Tap above to change player...=Tap above to change player...
-IDS_HOWTO1=Find the listed items
-IDS_HOWTO2=Hints and penalties
-IDS_HOWTO3=Combos
-IDS_HOWTO3BODY=Find items quickly one after another for combo points. A series of clean finds earns an extra hint.
-IDS_HOWTO4=The scene map
-IDS_HOWTO5=The bonus game
 TXT
 }
 
@@ -245,8 +273,203 @@ particles() {
   particle_tex "$tex/Particle08.png" 128 -seed 8 -size 124x124 plasma:grey60-grey40 -colorspace gray -blur 0x3 \
     \( -size 124x124 xc: -fx "max(0,1-$r)^1.5" \) -compose Multiply -composite -normalize
 }
-game() { :; }
-menus() { :; }
+# splash NAME OUT FROM TO: a 1136 x 640 gradient with its name on it.
+splash() {
+  png24 "$2" -size 1136x640 gradient:"$3-$4" -fill white -stroke 'rgb(40,40,40)' -strokewidth 2 \
+    -font "$font_bold" -pointsize 96 -gravity center -annotate +0+0 "$1"
+}
+
+# The game's start: logos, the outro picture and the profile dialog.
+game() {
+  splash Veltora "$data/Logos/Veltora.png" 'rgb(30,60,120)' 'rgb(120,180,230)'
+  splash Keva "$data/Logos/Keva.png" 'rgb(120,40,30)' 'rgb(240,170,90)'
+  splash "The End" "$data/Splash/Outro.png" 'rgb(20,20,40)' 'rgb(110,70,140)'
+  local dlg="$data/DlgProfile"
+  png "$dlg/Panel.png" -size 520x420 xc:'rgba(40,50,80,0.92)' -fill none -stroke white -strokewidth 4 \
+    -draw 'roundrectangle 4,4 515,415 24,24'
+  png "$dlg/Field.png" -size 250x60 xc:'rgb(245,240,225)' -fill none -stroke 'rgb(60,60,60)' -strokewidth 3 \
+    -draw 'rectangle 1,1 248,58'
+  png "$dlg/Field_off.png" -size 250x60 xc:'rgb(150,150,150)' -fill none -stroke 'rgb(90,90,90)' -strokewidth 3 \
+    -draw 'rectangle 1,1 248,58'
+  local look colour
+  for look in Button:'rgb(60,140,70)' Button_on:'rgb(110,200,110)' Button_off:'rgb(110,110,110)'; do
+    colour=${look#*:}
+    png "$dlg/${look%%:*}.png" -size 110x60 xc:none -fill "$colour" -stroke white -strokewidth 3 \
+      -draw 'roundrectangle 2,2 107,57 14,14'
+  done
+  local row y ini=""
+  for row in 0 1 2; do
+    y=$((140 + 80 * row))
+    ini+="Bkgd=$((3 * row)) 300 328 $y 250 60 0.06 0 1 - Field.png Field.png Field_off.png"$'\n'
+    ini+="Button=$((3 * row + 1)) 1000300 588 $y 110 60 0 0 1 New Button.png Button_on.png Button_off.png"$'\n'
+    ini+="Button=$((3 * row + 2)) 1000300 708 $y 110 60 0 0 1 Delete Button.png Button_on.png Button_off.png"$'\n'
+  done
+  { printf '[Canvas]\nCanvas=1136 640\n[Dialog]\n'
+    printf 'Bkgd=10 0 308 100 520 420 0 0 1 - Panel.png\n'
+    printf '%s' "$ini"
+    printf 'Button=9 1000300 513 420 110 60 0 0 1 Close Button.png Button_on.png Button_off.png\n'
+  } | crlf "$dlg/DlgProfile.ini"
+}
+
+# button OUT W H FILL [LABEL]: a rounded plate; the game draws the labels of
+# the big buttons itself.
+button() {
+  local out=$1 w=$2 h=$3 fill=$4 label=${5:-}
+  png "$out" -size "${w}x${h}" xc:none -fill "$fill" -stroke black -strokewidth 2 \
+    -draw "roundrectangle 2,2 $((w - 3)),$((h - 3)) 12,12" \
+    -stroke none -fill black -font "$font_bold" -pointsize 18 -gravity center -annotate +0+0 "$label"
+}
+
+menus() {
+  local dir="$data/MenuMainPC/0640" b
+  png24 "$dir/mm_bkgd.png" -size 1136x640 gradient:'rgb(40,60,110)-rgb(120,150,200)' \
+    -fill 'rgba(255,255,255,0.3)' -font "$font_bold" -pointsize 64 -gravity north -annotate +0+110 'TBKN'
+  for b in play quit followus; do
+    button "$dir/mm_${b}0.png" 240 64 'rgb(230,190,80)'
+    button "$dir/mm_${b}1.png" 240 64 'rgb(250,230,150)'
+  done
+  # The game gives these two no label: it is in the picture. They keep to
+  # the left edge of a screen wider than the menu.
+  button "$dir/mm_howto0.png" 240 64 'rgb(150,200,230)' 'How to play'
+  button "$dir/mm_howto1.png" 240 64 'rgb(200,230,250)' 'How to play'
+  button "$dir/mm_reset0.png" 240 64 'rgb(150,200,230)' 'Reset player'
+  button "$dir/mm_reset1.png" 240 64 'rgb(200,230,250)' 'Reset player'
+  for b in sound music fullscreen; do
+    button "$dir/mm_${b}0.png" 64 64 'rgb(150,150,150)' off
+    button "$dir/mm_${b}1.png" 64 64 'rgb(120,220,120)' on
+  done
+  png "$dir/mm_welcome.png" -size 400x60 xc:none -fill 'rgba(0,0,0,0.45)' -draw 'roundrectangle 0,0 399,59 14,14'
+  layout "$dir/Level.ini" static <<'L'
+mm_bkgd=0, 0, 1136, 640
+mm_welcome=368, 24, 768, 84
+mm_play0=448, 200, 688, 264
+mm_play1=448, 200, 688, 264
+mm_a_dummy_play=428, 190, 708, 274
+mm_howto0=24, 200, 264, 264
+mm_howto1=24, 200, 264, 264
+mm_followus0=448, 284, 688, 348
+mm_followus1=448, 284, 688, 348
+mm_reset0=24, 284, 264, 348
+mm_reset1=24, 284, 264, 348
+mm_quit0=448, 368, 688, 432
+mm_quit1=448, 368, 688, 432
+mm_sound0=24, 552, 88, 616
+mm_sound1=24, 552, 88, 616
+mm_music0=104, 552, 168, 616
+mm_music1=104, 552, 168, 616
+mm_fullscreen0=1048, 552, 1112, 616
+mm_fullscreen1=1048, 552, 1112, 616
+L
+
+  dir="$data/MenuPause/0640"
+  png "$dir/mp_bkgd.png" -size 400x360 xc:none -fill 'rgba(30,30,50,0.9)' -stroke white -strokewidth 3 \
+    -draw 'roundrectangle 2,2 397,357 20,20'
+  for b in resume end; do
+    button "$dir/mp_${b}0.png" 240 64 'rgb(230,190,80)'
+    button "$dir/mp_${b}1.png" 240 64 'rgb(250,230,150)'
+  done
+  for b in sound music; do
+    button "$dir/mp_${b}0.png" 64 64 'rgb(150,150,150)' off
+    button "$dir/mp_${b}1.png" 64 64 'rgb(120,220,120)' on
+  done
+  layout "$dir/Level.ini" static <<'L'
+mp_bkgd=368, 140, 768, 500
+mp_resume0=448, 180, 688, 244
+mp_resume1=448, 180, 688, 244
+mp_end0=448, 264, 688, 328
+mp_end1=448, 264, 688, 328
+mp_sound0=488, 372, 552, 436
+mp_sound1=488, 372, 552, 436
+mp_music0=584, 372, 648, 436
+mp_music1=584, 372, 648, 436
+L
+
+  dir="$data/HowToPC/0640"
+  png "$dir/ht_bkgd.png" -size 1136x640 xc:'rgba(20,20,40,0.85)'
+  local n=5 p
+  for p in e d c b a; do
+    local name="ht_${p}_picture"
+    [ "$p" = c ] && name=ht_c_picture_body
+    png "$dir/$name.png" -size 600x300 gradient:'rgb(250,240,200)-rgb(220,200,150)' -stroke black -strokewidth 4 \
+      -fill none -draw 'rectangle 2,2 597,297' -stroke none -fill black -font "$font_bold" -pointsize 48 \
+      -gravity center -annotate +0+0 "Page $n"
+    n=$((n - 1))
+  done
+  button "$dir/ht_left.png" 64 64 'rgb(230,190,80)' '<'
+  button "$dir/ht_right.png" 64 64 'rgb(230,190,80)' '>'
+  button "$dir/ht_close.png" 64 64 'rgb(230,120,100)' 'X'
+  layout "$dir/Level.ini" static <<'L'
+ht_bkgd=0, 0, 1136, 640
+ht_textdummy=268, 40, 868, 140
+ht_e_picture=268, 170, 868, 470
+ht_d_picture=268, 170, 868, 470
+ht_c_picture_body=268, 170, 868, 470
+ht_b_picture=268, 170, 868, 470
+ht_a_picture=268, 170, 868, 470
+ht_left=188, 288, 252, 352
+ht_right=884, 288, 948, 352
+ht_close=1048, 24, 1112, 88
+L
+
+  dir="$data/Scenes/0640"
+  png "$dir/sc_left.png" -size 460x220 xc:none -fill white -stroke black -strokewidth 3 \
+    -draw 'roundrectangle 3,3 456,190 30,30' -draw 'polygon 40,188 20,217 90,188'
+  png "$dir/sc_right.png" -size 460x220 xc:none -fill white -stroke black -strokewidth 3 \
+    -draw 'roundrectangle 3,3 456,190 30,30' -draw 'polygon 370,188 440,217 420,188'
+  png "$dir/sc_a_fox.png" -size 260x420 xc:none -fill 'rgb(230,120,40)' -stroke black -strokewidth 3 \
+    -draw 'polygon 130,40 240,200 200,400 60,400 20,200' -stroke none -fill black -font "$font_bold" \
+    -pointsize 32 -gravity south -annotate +0+30 'Fox'
+  png "$dir/sc_a_owl.png" -size 260x420 xc:none -fill 'rgb(140,110,80)' -stroke black -strokewidth 3 \
+    -draw 'ellipse 130,230 110,180 0,360' -fill white -draw 'circle 90,150 90,115' -draw 'circle 170,150 170,115' \
+    -stroke none -fill black -font "$font_bold" -pointsize 32 -gravity south -annotate +0+30 'Owl'
+  layout "$dir/Level.ini" static <<'L'
+sc_bkgddummy=0, 0, 1136, 640
+sc_leftdummy=300, 90, 730, 250
+sc_rightdummy=406, 90, 836, 250
+sc_left=285, 70, 745, 290
+sc_right=391, 70, 851, 290
+sc_a_fox=20, 200, 280, 620
+sc_a_owl=856, 200, 1116, 620
+L
+
+  local cfg="$data/Res/Cfg"
+  crlf "$cfg/Scenesen.ini" <<'INI'
+[Persons]
+Fox=Left
+Owl=Right
+[01]
+Fox=Welcome! Find the listed items.
+Owl=Quick finds score combos.
+[01Won]
+Owl=Well found!
+INI
+  crlf "$cfg/Credits.cfg.txt" <<'INI'
+[Credits]
+fCenter=0.6
+INI
+  crlf_bom "$cfg/Creditsen.txt" <<'TXT'
+TBKN
+
+A hidden-object game
+
+Game design
+The PLX team
+
+Programming
+The KEVA engine team
+
+Art
+Shapes drawn with ImageMagick
+
+Font
+DejaVu Sans (free font)
+
+Sound
+Made with SoX and LAME
+
+Thank you for playing!
+TXT
+}
 # The hidden-object scenes: tuning, names, fonts, the HUD and the levels
 # H01 (words), H02 (pictures, with a darkening layer and a far plane), H03
 # (shapes) and H04 (spot the difference).
@@ -343,10 +566,12 @@ CFG
   scenes_differences H04
 }
 
-# layout OUT: the lines "key=l, t, r, b" on standard input become a Level.ini
-# with "NumFiles" and every element static 0, in play 0, found 0, named by its key.
+# layout OUT [static]: the lines "key=l, t, r, b" on standard input become a
+# Level.ini with "NumFiles" and every element in play 0, found 0, named by its
+# key; static 1 for backgrounds and planes, or for all with "static" (menus:
+# no shape images).
 layout() {
-  local out=$1 lines
+  local out=$1 all_static=${2:-} lines
   lines=$(cat)
   { echo '[Level]'
     echo "NumFiles=$(printf '%s\n' "$lines" | grep -c .)"
@@ -354,6 +579,7 @@ layout() {
       local flag=0
       case $key in *bkgd*|*plane*|*darken*|*far_*|hud_*) flag=1 ;; esac
       [ "$key" = "${key#hud_}" ] || flag=0
+      [ -z "$all_static" ] || flag=1
       echo "$key=$rect, 0, 0, 0, 0, $flag, 0, 0, $key"
     done; } | crlf "$out"
 }
@@ -473,8 +699,8 @@ ${low}_06_orange_spot=800, 160, 856, 216
 L
 }
 # The scene map (taller than the screen, so it pans; the camera reaches down
-# to about 727 px at its zoom of 1.5, so the markers lie above), the bonus board, the
-# how-to pages, the main menu and the pause overlay.
+# to about 727 px at its zoom of 1.5, so the markers lie above) and the bonus
+# board.
 map_bonus() {
   local dir="$data/Map/0640" n x y
   png24 "$dir/map_bkgd.png" -size 1136x900 gradient:'rgb(120,170,90)-rgb(200,180,120)' \
@@ -520,78 +746,6 @@ Shadow=0.05
 Scale=1.35
 MaxTime=60.0
 Skip=834,20,150,50,m3_skip
-L
-
-  dir="$data/HowToPC/0640"
-  png "$dir/ht_bkgd.png" -size 800x520 xc:none -fill 'rgb(250,240,210)' -stroke 'rgb(120,80,30)' -strokewidth 6 \
-    -draw 'roundrectangle 4,4 795,515 24,24'
-  png "$dir/ht_text.png" -size 720x80 xc:none -fill 'rgba(120,80,30,0.25)' -draw 'roundrectangle 0,0 719,79 12,12'
-  local page
-  for page in e:5 d:4 c:3 b:2 a:1; do
-    local name="ht_p${page%%:*}_picture"
-    [ "${page%%:*}" = c ] && name="${name}_body"
-    png "$dir/$name.png" -size 600x330 gradient:'rgb(180,210,240)-rgb(90,130,180)' \
-      -fill 'rgba(0,0,0,0.5)' -font "$font_bold" -pointsize 48 -gravity center -annotate +0+0 "Page ${page##*:}"
-  done
-  png "$dir/ht_left.png" -size 64x64 xc:none -fill 'rgb(200,160,60)' -draw 'polygon 56,8 56,56 8,32'
-  png "$dir/ht_right.png" -size 64x64 xc:none -fill 'rgb(200,160,60)' -draw 'polygon 8,8 8,56 56,32'
-  png "$dir/ht_close.png" -size 48x48 xc:none -fill 'rgb(200,60,40)' -draw 'circle 24,24 24,2' \
-    -fill white -font "$font_bold" -pointsize 28 -gravity center -annotate +0+0 'X'
-  layout "$dir/Level.ini" <<'L'
-ht_bkgd=168, 60, 968, 580
-ht_text=208, 80, 928, 160
-ht_pe_picture=268, 170, 868, 500
-ht_pd_picture=268, 170, 868, 500
-ht_pc_picture_body=268, 170, 868, 500
-ht_pb_picture=268, 170, 868, 500
-ht_pa_picture=268, 170, 868, 500
-ht_left=188, 506, 252, 570
-ht_right=884, 506, 948, 570
-ht_close=904, 72, 952, 120
-L
-
-  # Buttons: the normal look and the darker pressed look; labels come from
-  # the menu code, except for the how-to button, which has none.
-  menu_button() {
-    local out=$1 w=$2 h=$3 colour=$4 label=${5:-}
-    png "$out" -size "${w}x${h}" xc:none -fill "$colour" -stroke black -strokewidth 3 \
-      -draw "roundrectangle 2,2 $((w - 3)),$((h - 3)) 14,14" -stroke none -fill black -font "$font_bold" \
-      -pointsize 24 -gravity center -annotate +0+0 "$label"
-  }
-  dir="$data/MenuMainPC/0640"
-  png24 "$dir/mm_bkgd.png" -size 1136x640 gradient:'rgb(60,40,30)-rgb(150,110,70)' \
-    -fill 'rgba(255,255,255,0.5)' -font "$font_bold" -pointsize 64 -gravity north -annotate +0+30 'TBKN'
-  menu_button "$dir/mm_play0.png" 200 60 'rgb(230,190,90)'
-  menu_button "$dir/mm_play1.png" 200 60 'rgb(170,130,50)'
-  menu_button "$dir/mm_howto0.png" 200 60 'rgb(230,190,90)' 'How to play'
-  menu_button "$dir/mm_howto1.png" 200 60 'rgb(170,130,50)' 'How to play'
-  menu_button "$dir/mm_quit0.png" 200 60 'rgb(230,190,90)'
-  menu_button "$dir/mm_quit1.png" 200 60 'rgb(170,130,50)'
-  png "$dir/mm_welcome.png" -size 400x60 xc:none -fill 'rgba(0,0,0,0.3)' -draw 'roundrectangle 0,0 399,59 12,12'
-  layout "$dir/Level.ini" <<'L'
-mm_bkgd=0, 0, 1136, 640
-mm_welcome=368, 130, 768, 190
-mm_play0=468, 260, 668, 320
-mm_play1=468, 260, 668, 320
-mm_howto0=468, 340, 668, 400
-mm_howto1=468, 340, 668, 400
-mm_quit0=468, 420, 668, 480
-mm_quit1=468, 420, 668, 480
-L
-
-  dir="$data/MenuPause/0640"
-  png "$dir/mp_panel.png" -size 400x320 xc:none -fill 'rgb(250,240,210)' -stroke 'rgb(120,80,30)' -strokewidth 6 \
-    -draw 'roundrectangle 4,4 395,315 24,24'
-  menu_button "$dir/mp_resume0.png" 300 70 'rgb(230,190,90)'
-  menu_button "$dir/mp_resume1.png" 300 70 'rgb(170,130,50)'
-  menu_button "$dir/mp_end0.png" 300 70 'rgb(230,190,90)'
-  menu_button "$dir/mp_end1.png" 300 70 'rgb(170,130,50)'
-  layout "$dir/Level.ini" <<'L'
-mp_panel=368, 160, 768, 480
-mp_resume0=418, 210, 718, 280
-mp_resume1=418, 210, 718, 280
-mp_end0=418, 350, 718, 420
-mp_end1=418, 350, 718, 420
 L
 }
 

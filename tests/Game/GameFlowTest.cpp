@@ -20,12 +20,10 @@ protected:
     }
 };
 
-TEST_F(GameFlowTest, TheStartFadesIn)
+TEST_F(GameFlowTest, TheStartGoesToTheLogos)
 {
     UpdateGame();
-    EXPECT_EQ(OSEnv.dwState, 4u);
-    EXPECT_EQ(RenderState.dwFadeState, (DWORD)FADE_IN);
-    EXPECT_EQ(RenderState.fFade, 0.0f);
+    EXPECT_EQ(OSEnv.dwState, 1u);
 }
 
 TEST_F(GameFlowTest, APauseReturnsToTheRememberedStateAtOnce)

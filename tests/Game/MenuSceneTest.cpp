@@ -81,9 +81,9 @@ TEST_F(MenuScene, AButtonSwapsToItsPressedLookWhileTheFingerIsOnIt)
     ASSERT_EQ(menu.nElements, 5u);
     EXPECT_EQ(menu.pElements[1].iMenuKind, 1);
     EXPECT_EQ(menu.pElements[2].iMenuKind, 2);
-    EXPECT_EQ(menu.pElements[3].iMenuKind, 3);
+    EXPECT_EQ(menu.pElements[3].iMenuKind, 3 + 4) << "the last '2' gives 3, the sound toggle adds 4";
     EXPECT_EQ(menu.pElements[4].iMenuKind, 11);
-    EXPECT_STREQ(menu.pElements[1].szDisplayName, "") << "labels come from the menu code";
+    EXPECT_STREQ(menu.pElements[1].szDisplayName, "PLAY") << "labels come from the menu code";
     menu.pElements[4].bFound = 1;
     menu.Update();
     EXPECT_EQ(menu.pElements[1].bFound, 0u);

@@ -164,6 +164,7 @@ TEST_F(HeadlessEngine, RunsFramesTakesAScreenshotPausesAndShutsDownInOrder)
 
     // F4: the next presented frame becomes a PNG in the local folder. The
     // frame is cleared white (the fog colour) under a fade-out half way.
+    OSEnv.dwState = 25; // a game state that draws an empty frame
     dwFogColor = 0xFFFFFFFF;
     bFog = 1;
     SetFog(1);

@@ -53,7 +53,8 @@ if [ "$mode" = back ]; then
     done
     [ -n "$shot" ] && sleep 0.2 && echo "screenshot: $(identify -format '%wx%h %[channels]' "$shot" 2>/dev/null)"
     # One pending shell key per frame: presses far enough apart each count.
-    for _ in $(seq 10); do
+    # Back quits only in the main menu, which comes after the logos.
+    for _ in $(seq 60); do
         kill -0 "$app" 2>/dev/null || break
         xdotool key --window "$wid" Escape
         sleep 0.5

@@ -32,14 +32,20 @@ inline void RenderLevelOnly()
     PresentFrame();
 }
 
-// The particle manager, an empty level and the tuning; frames run the level.
+// The particle manager, an empty level and the tuning (made by the game's start
+// where it ran); frames run the level.
 inline void MakeLevelScene()
 {
-    BeginVirtualScreen();
-    pParticleManager = new CParticleManager;
-    pLevel = new CLevel2D;
-    EndVirtualScreen();
-    LoadGameCfg();
+    // The game's start makes them; a harness that runs without it makes them here.
+    if (!pParticleManager || !pLevel) {
+        BeginVirtualScreen();
+        if (!pParticleManager)
+            pParticleManager = new CParticleManager;
+        if (!pLevel)
+            pLevel = new CLevel2D;
+        EndVirtualScreen();
+        LoadGameCfg();
+    }
     fFrameRate = 60.0f;
     OSEnv.pfnUpdate = UpdateLevelOnly;
     OSEnv.pfnRender = RenderLevelOnly;

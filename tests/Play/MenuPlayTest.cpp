@@ -38,6 +38,11 @@ protected:
 
     template <typename T> T* LoadMenu(const char* szName)
     {
+        // In place of the menu scenes the game's start made.
+        delete pMenu;
+        pMenu = nullptr;
+        delete pHowTo;
+        pHowTo = nullptr;
         char szPath[260];
         StrCopy(szPath, szName);
         EXPECT_TRUE(FindLayout(szPath)) << szName;
@@ -63,14 +68,15 @@ TEST_F(MenuPlay, TheMainMenusPlayButtonShowsItsPressedLookWhileHeld)
     Passes(20);
     CRawImage up, down;
     Screenshot(up);
-    // Left part of the play button (468..668, 260..320), clear of any label.
-    EXPECT_NEAR(R(PixelAt(up, 490, 290)), 230, 16);
-    const int cx = 568 + VirtualScreen.iOffsetX, cy = 290 + VirtualScreen.iOffsetY;
+    // Left part of the play button (448..688, 200..264), clear of its label:
+    // the normal plate's blue is 80, the pressed one's 150.
+    EXPECT_NEAR(B(PixelAt(up, 462, 232)), 80, 16);
+    const int cx = 568 + VirtualScreen.iOffsetX, cy = 232 + VirtualScreen.iOffsetY;
     Send(WM_MOUSEMOVE, 0, At(cx, cy));
     Send(WM_LBUTTONDOWN, 1, At(cx, cy));
     Passes(2);
     Screenshot(down);
-    EXPECT_NEAR(R(PixelAt(down, 490, 290)), 170, 16) << "the pressed look";
+    EXPECT_NEAR(B(PixelAt(down, 462, 232)), 150, 16) << "the pressed look";
     Send(WM_LBUTTONUP, 0, At(cx, cy));
     Passes(2);
     ASSERT_STREQ(pMenu->pElements[3].szName, "mm_play1");
@@ -86,19 +92,20 @@ TEST_F(MenuPlay, HowToPagesShowTheirPictureOrTheirBodyText)
     Passes(20);
     CRawImage picture, body;
     Screenshot(picture);
-    const DWORD p = PixelAt(picture, 300, 480);
-    EXPECT_GT(B(p), R(p) + 40) << "the page picture's blue";
+    // The pages (268..868, 170..470) over the dark backdrop.
+    const DWORD p = PixelAt(picture, 300, 440);
+    EXPECT_GT(R(p), 200) << "the page picture's cream";
+    EXPECT_GT(G(p), 180);
     pHowTo->dwPage = 2; // the page with a body text
     Passes(2);
     Screenshot(body);
-    const DWORD q = PixelAt(body, 300, 480);
-    EXPECT_GT(R(q), 200) << "the panel shows where the picture would be";
-    EXPECT_GT(G(q), 200);
-    int nDark = 0;
+    const DWORD q = PixelAt(body, 300, 440);
+    EXPECT_LT(R(q), 100) << "no picture where the body text is shown";
+    int nLight = 0;
     for (int y = 170; y < 300; ++y)
         for (int x = 300; x < 840; ++x)
-            nDark += G(PixelAt(body, x, y)) < 120 ? 1 : 0;
-    EXPECT_GT(nDark, 50) << "the body text at the page's top";
+            nLight += G(PixelAt(body, x, y)) > 150 ? 1 : 0;
+    EXPECT_GT(nLight, 50) << "the body text at the page's top";
 }
 
 } // namespace

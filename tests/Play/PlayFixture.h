@@ -54,20 +54,18 @@ protected:
             return;
         ASSERT_EQ(OSEnv.bQuit, 0u) << "the engine started";
 
+        // The game's start made the level scene, the tuning and the particles.
+        ASSERT_NE(pLevel, nullptr);
+        ASSERT_NE(pParticleManager, nullptr);
         MakeLevelScene();
     }
 
     void TearDown() override
     {
-        if (pLevel) {
-            pLevel->FreeHud();
-            delete pLevel;
-            pLevel = nullptr;
-        }
-        FreeGameCfg();
-        delete pParticleManager;
-        pParticleManager = nullptr;
         StrCopy(szDeviceRoot, "/sdcard/PLX/");
+        // The tests change the tuning; the shut-down must not write it back
+        // into the demo tree.
+        FreeGameCfg();
         if (sdl) {
             app.ReleaseView();
             sdl->DestroyContext();

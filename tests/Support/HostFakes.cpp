@@ -119,3 +119,24 @@ void RunModalLoop(PFNFRAMECALLBACK pfnUpdate, PFNFRAMECALLBACK pfnRender, bool b
     OSEnv.pfnRender = savedRender;
     OSEnv.bModalLoop = wasModal;
 }
+
+void ShowFatalError(const char* szText, int)
+{
+    Host.calls += std::string("fatal=") + (szText ? szText : "") + " ";
+}
+
+void PlatformMenuHook()
+{
+    Host.calls += "menuhook ";
+}
+
+void OpenUrl(const char* szUrl)
+{
+    Host.calls += std::string("url=") + (szUrl ? szUrl : "") + " ";
+}
+
+bool RunChildProgram(const char* szProgram, const char* szArguments)
+{
+    Host.calls += std::string("child=") + (szProgram ? szProgram : "") + " " + (szArguments ? szArguments : "") + " ";
+    return true;
+}

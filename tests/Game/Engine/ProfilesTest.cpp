@@ -1,0 +1,168 @@
+// The profile dialog tapped and typed into through the real dialog, in the
+// engine's nested modal loop, over the main menu.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "Cipher.h"
+#include "GameEngineFixture.h"
+#include "GuiDialog.h"
+#include "IniFile.h"
+#include "Memory.h"
+#include "MessageBox.h"
+#include "Profiles.h"
+#include "RenderState.h"
+#include "SaveText.h"
+
+namespace {
+
+// Element centres of the demo dialog (canvas = scene pixels): for slot i the
+// field, "OK"/"New" and "Delete", and Close.
+int RowY(int slot) { return 140 + 80 * slot + 30; }
+constexpr int kNewX = 588 + 55, kDeleteX = 708 + 55;
+constexpr int kCloseX = 513 + 55, kCloseY = 420 + 30;
+
+class ProfilesTest : public GameEngineTest {
+protected:
+    void WriteSave(const std::string& text)
+    {
+        DWORD n = (DWORD)text.size();
+        BYTE* p = EncryptBuffer(text.data(), &n, DEMO_PASS);
+        ASSERT_NE(p, nullptr);
+        ASSERT_TRUE(tmp.Write("home/.local/share/PLX/TBKN/TBKN.sav", std::string((const char*)p, n)));
+        FreeMemory(p);
+    }
+
+    void StartAtMenu()
+    {
+        Start();
+        ASSERT_TRUE(RunUntil([] { return OSEnv.dwState == STATE_MAIN_MENU && RenderState.dwFadeState == 0; }));
+    }
+
+    // Runs the dialog over the script queued so far; a close of the window
+    // long after it ends a dialog that never closed.
+    void RunDialog()
+    {
+        input->qwModalUntil = Now() + 1000;
+        ASSERT_TRUE(RunProfileDialog());
+        EXPECT_FALSE(input->bModalTimedOut) << "the dialog closed by itself";
+        DestroyProfileDialog();
+        EXPECT_EQ(pProfileDlg, nullptr);
+    }
+
+    // Types text (UTF-8 of the basic plane) as character messages, then Enter.
+    void Type(QWORD qwAt, const char16_t* wszText)
+    {
+        for (const char16_t* p = wszText; *p; ++p)
+            input->At(Now() + qwAt++, {WM_CHAR, (QWORD)*p, 0});
+        input->At(Now() + qwAt, {WM_CHAR, 13, 0});
+    }
+
+    // A tap on the question box's affirmative (yes) or other button.
+    void AnswerBox(bool bYes, QWORD qwDelay)
+    {
+        const int n = (bYes ? 0 : 1) ^ (MsgBox.bSwapped ? 1 : 0);
+        // The box is not open yet: its two-button layout.
+        const float x = MSGBOX_TWO_BUTTON_LEFT[n] + MSGBOX_BUTTON_WIDTH / 2;
+        const float y = MSGBOX_BUTTON_TOP + MSGBOX_BUTTON_HEIGHT / 2;
+        TapScene((int)(x * (float)VirtualScreen.dwWidth), (int)(y * (float)VirtualScreen.dwHeight), qwDelay);
+    }
+
+    std::string Saved(const char* szSection, const char* szKey)
+    {
+        std::string text = DecipherFile(localDir + "TBKN.sav", DEMO_PASS);
+        CIniFile ini;
+        ini.Parse(text.data(), (DWORD)text.size());
+        char v[256];
+        ini.GetString(szSection, szKey, "<none>", v, sizeof(v));
+        return v;
+    }
+};
+
+TEST_F(ProfilesTest, WithNoProfileOnlyCreatingOneLeavesTheDialog)
+{
+    StartAtMenu();
+    OSEnv.Slots[0].szName[0] = 0;
+    Key(VK_ESCAPE, 60);                  // back does nothing
+    TapScene(kCloseX, kCloseY, 70);      // Close is disabled
+    TapScene(kNewX, RowY(2), 80);        // New in slot 2
+    Type(90, u"Zoe");
+    RunDialog();
+    EXPECT_GT(Now(), 100u) << "open until the name was entered";
+    EXPECT_EQ(OSEnv.dwSlot, 2u);
+    EXPECT_STREQ(OSEnv.szSlot, "2");
+    EXPECT_STREQ(OSEnv.Slots[2].szName, "Zoe");
+    EXPECT_EQ(OSEnv.dwHints, 5u);
+    EXPECT_EQ(Saved("Config", "OSEnv.dwSlot"), "2");
+    EXPECT_EQ(Saved("Config", "OSEnv.Slots[2].szName"), "Zoe");
+    EXPECT_EQ(Saved("2", "OSEnv.dwHints"), "5");
+    EXPECT_EQ(Saved("2", "Tutorial"), "0");
+    EXPECT_EQ(Saved("2", "TutorialExt"), "0");
+    EXPECT_EQ(OSEnv.bBackQuits, 1u);
+}
+
+TEST_F(ProfilesTest, DeletingTheCurrentProfileTakesTheLowestNamedWithItsProgress)
+{
+    WriteSave("[Config]\nOSEnv.dwSlot=2\nOSEnv.Slots[0].szName=Ann\nOSEnv.Slots[2].szName=Cy\n"
+              "[0]\nOSEnv.dwLvlNo=1\nOSEnv.dwScore=300\nOSEnv.dwHints=2\n[2]\nOSEnv.dwLvlNo=3\nOSEnv.dwScore=900\n");
+    StartAtMenu();
+    ASSERT_EQ(OSEnv.dwSlot, 2u);
+    EXPECT_EQ(OSEnv.dwLvlNo, 3u);
+    OSEnv.dwTutorialExt = 1;
+    TapScene(kDeleteX, RowY(2), 60); // Cy, the current one
+    AnswerBox(false, 110);           // no: nothing changes
+    TapScene(kDeleteX, RowY(2), 160);
+    AnswerBox(true, 210);            // yes: Ann takes over
+    TapScene(kNewX, RowY(0), 260);   // "OK" on Ann selects her and closes
+    RunDialog();
+    EXPECT_EQ(OSEnv.dwSlot, 0u);
+    EXPECT_STREQ(OSEnv.Slots[2].szName, "");
+    EXPECT_EQ(OSEnv.dwLvlNo, 1u);
+    EXPECT_EQ(OSEnv.dwMaxLvlNo, 1u);
+    EXPECT_EQ(OSEnv.dwScore, 300u);
+    EXPECT_EQ(OSEnv.dwHints, 2u);
+    EXPECT_EQ(OSEnv.dwTutorialExt, 0u) << "the previous player's bonus tutorial flag";
+    EXPECT_EQ(Saved("Config", "OSEnv.dwSlot"), "0");
+    EXPECT_EQ(Saved("Config", "OSEnv.Slots[2].szName"), "");
+    Stop();
+    EXPECT_EQ(Saved("2", "OSEnv.dwScore"), "900") << "the deleted player's section is left alone";
+    EXPECT_EQ(Saved("0", "OSEnv.dwScore"), "300");
+}
+
+TEST_F(ProfilesTest, AnsweringNoKeepsTheProfile)
+{
+    WriteSave("[Config]\nOSEnv.dwSlot=1\nOSEnv.Slots[1].szName=Bo\n");
+    StartAtMenu();
+    TapScene(kDeleteX, RowY(1), 60);
+    AnswerBox(false, 110);
+    TapScene(kCloseX, kCloseY, 160); // Bo is still there, so Close closes
+    RunDialog();
+    EXPECT_STREQ(OSEnv.Slots[1].szName, "Bo");
+    EXPECT_EQ(OSEnv.dwSlot, 1u);
+    EXPECT_EQ(Saved("Config", "OSEnv.Slots[1].szName"), "Bo");
+}
+
+TEST_F(ProfilesTest, DeletingTheLastProfileLeavesSlotZeroUnnamedUntilANewOne)
+{
+    WriteSave("[Config]\nOSEnv.dwSlot=1\nOSEnv.Slots[1].szName=Bo\n[1]\nOSEnv.dwLvlNo=2\n");
+    StartAtMenu();
+    TapScene(kDeleteX, RowY(1), 60);
+    AnswerBox(true, 110);
+    TapScene(kCloseX, kCloseY, 160); // nothing named: Close does nothing
+    TapScene(kNewX, RowY(1), 180);
+    // 20 two-byte characters, a bar and a bell: 15 characters fit 31 bytes.
+    Type(190, u"\u00e9\u00e9\u00e9\u00e9\u00e9|\u00e9\u00e9\u00e9\u00e9\u00e9\u0007\u00e9\u00e9\u00e9\u00e9\u00e9"
+              u"\u00e9\u00e9\u00e9\u00e9\u00e9");
+    RunDialog();
+    EXPECT_EQ(OSEnv.dwSlot, 1u);
+    EXPECT_EQ(OSEnv.dwLvlNo, 0u);
+    EXPECT_STREQ(OSEnv.Slots[0].szName, "");
+    const std::string name = OSEnv.Slots[1].szName;
+    EXPECT_EQ(name.size(), 30u);
+    EXPECT_EQ(name.find('|'), std::string::npos);
+    for (size_t i = 0; i < name.size(); i += 2)
+        EXPECT_EQ(name.substr(i, 2), "\xc3\xa9") << i;
+    EXPECT_EQ(Saved("Config", "OSEnv.Slots[1].szName"), name);
+}
+
+} // namespace

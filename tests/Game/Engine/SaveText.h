@@ -1,0 +1,43 @@
+#pragma once
+// The save file deciphered by OpenSSL's command line (AES-128-CBC, no
+// padding; key MD5 of the pass phrase, vector MD5 of the key), so the tests
+// read it without the engine's own cipher.
+#include <cstdio>
+#include <string>
+
+#include "Md5.h"
+
+inline std::string Hex(const BYTE* p, int n)
+{
+    std::string s;
+    char b[3];
+    for (int i = 0; i < n; ++i) {
+        snprintf(b, sizeof(b), "%02x", p[i]);
+        s += b;
+    }
+    return s;
+}
+
+inline std::string DecipherFile(const std::string& path, const char* szPass)
+{
+    CMD5 key(szPass);
+    CMD5 iv;
+    iv.Update(key.GetDigest(), 16);
+    iv.Final();
+    std::string cmd = "openssl enc -d -aes-128-cbc -nopad -K " + Hex(key.GetDigest(), 16) + " -iv " +
+                      Hex(iv.GetDigest(), 16) + " -in '" + path + "' 2>/dev/null";
+    FILE* f = popen(cmd.c_str(), "r");
+    if (!f)
+        return {};
+    std::string out;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof(buf), f)) > 0)
+        out.append(buf, n);
+    pclose(f);
+    while (!out.empty() && out.back() == '\0')
+        out.pop_back();
+    return out;
+}
+
+constexpr const char* DEMO_PASS = "tbkn-demo-save-phrase";
