@@ -75,11 +75,6 @@ static void FadeOut()
     RenderState.dwFadeState = FADE_OUT;
 }
 
-static void FadeOutTo(DWORD dwState)
-{
-    OSEnv.dwNextState = dwState;
-    FadeOut();
-}
 
 static DWORD FadeState() { return RenderState.dwFadeState; }
 

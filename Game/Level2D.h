@@ -241,6 +241,14 @@ int FindLayout(char* szName);
 // Loads the Names table of the current language.
 void LoadNames();
 
+// The frame's tap: a release within 16 pixels of its press on both axes.
+bool GetTap(tagPOINT& pt);
+// Sets the next state and starts the fade-out that leads to it.
+void FadeOutTo(DWORD dwState);
+
+// A screen point through a view into scene pixels (truncated).
+struct tagVIEW;
+tagPOINT ViewToScene(const tagVIEW& v, const tagPOINT& pt);
 // Maps a screen point through the camera into the scene and tests it.
 int HitTestView(const tagPOINT& pt, const tagRECT& rc);
 void DrawElement(const tagELEMENT& e, DWORD dwColor);
@@ -255,6 +263,9 @@ void DeleteSplashList(CLL<tagSPLASH>*& pList);
 void RenderLevelEnd(float& fFade, CLevel2D* pScene, float fTarget);
 void SetScrollIn(int iTarget);
 void StopEffects();
+
+// A packed colour with its alpha byte replaced.
+inline DWORD WithAlpha(DWORD dwColor, BYTE a) { return (dwColor & 0x00ffffffu) | ((DWORD)a << 24); }
 
 // Small four-float helpers beside the scene code.
 void ClearVec4(tagVECTOR4& v);

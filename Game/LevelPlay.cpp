@@ -10,18 +10,15 @@
 #include "GameConfig.h"
 #include "Input.h"
 #include "Level2D.h"
+#include "RenderState.h"
 #include "SceneView.h"
 #include "SoundManager.h"
 #include "StoryDialog.h"
 #include "StringUtil.h"
 #include "Timer.h"
 
-namespace {
-
 // Press and release within this many pixels on both axes make a tap.
-constexpr int kTapSlop = 16;
-// Spot-the-difference layouts name their items by letter.
-constexpr DWORD kMaxDifferences = 10;
+static constexpr int kTapSlop = 16;
 
 bool GetTap(tagPOINT& pt)
 {
@@ -32,6 +29,18 @@ bool GetTap(tagPOINT& pt)
     pt = pInput->ptPos;
     return true;
 }
+
+void FadeOutTo(DWORD dwState)
+{
+    OSEnv.dwNextState = dwState;
+    RenderState.fFade = 1.0f;
+    RenderState.dwFadeState = FADE_OUT;
+}
+
+namespace {
+
+// Spot-the-difference layouts name their items by letter.
+constexpr DWORD kMaxDifferences = 10;
 
 DWORD Packed(const tagCOLOR& c)
 {
@@ -287,13 +296,18 @@ void CLevel2D::UpdateBonusHud()
     }
 }
 
+tagPOINT ViewToScene(const tagVIEW& v, const tagPOINT& pt)
+{
+    const float fScale = v.fScale > 0.0f ? v.fScale : 1.0f;
+    tagPOINT p;
+    p.x = (int)((float)pt.x / fScale + v.vOrigin.x * (float)OSEnv.dwWidth);
+    p.y = (int)((float)pt.y / fScale + v.vOrigin.y * (float)OSEnv.dwHeight);
+    return p;
+}
+
 int HitTestView(const tagPOINT& pt, const tagRECT& rc)
 {
-    const float fScale = cv.fScale > 0.0f ? cv.fScale : 1.0f;
-    tagPOINT p;
-    p.x = (int)((float)pt.x / fScale + cv.vOrigin.x * (float)OSEnv.dwWidth);
-    p.y = (int)((float)pt.y / fScale + cv.vOrigin.y * (float)OSEnv.dwHeight);
-    return PointInRect(p, rc) ? 1 : 0;
+    return PointInRect(ViewToScene(cv, pt), rc) ? 1 : 0;
 }
 
 int CLevel2D::HitTest(const tagPOINT& pt, const tagRECT& rc) const

@@ -31,8 +31,6 @@ constexpr float kTwoPi = 2.0f * MATH_PI;
 // Ending a pinch or a wheel zoom is no tap for this long (game-clock ticks).
 constexpr DWORD kZoomTapDelay = 30;
 
-DWORD WithAlpha(DWORD dwColor, BYTE a) { return (dwColor & 0x00ffffffu) | ((DWORD)a << 24); }
-
 void DrawAt(tagITEXINFO* t, const tagRECT& r, float u, float v, DWORD dwColor)
 {
     DrawTexturedRect(t, (float)r.left, (float)r.top, (float)(r.right - r.left), (float)(r.bottom - r.top), 0.0f, 0.0f,

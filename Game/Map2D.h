@@ -1,19 +1,29 @@
 #pragma once
-// The scene map (stand-in: the base scene until the map lands).
+// The scene map: every scene's marker on one large picture, with its own pan
+// and zoom kept apart from the hidden-object scenes' camera.
 #include "Level2D.h"
 #include "SceneView.h"
 
 class CMap2D : public CLevel2D {
 public:
-    CMap2D() : bFirstStart(0), bViewSwapped(0), View(), SavedView() {}
-    // The map's own pan and zoom in cv while it is shown, the game's kept.
+    CMap2D();
+
+    // The map's own view into cv while it is shown, the game's kept aside.
     void EnterView();
     void LeaveView();
 
-    DWORD bFirstStart;
+    void Start() override;
+    void Update() override;
+    void Render() override;
+
+    DWORD bFirstStart;  // the camera has been centred on the next scene once
     DWORD bViewSwapped;
-    tagVIEW View;
-    tagVIEW SavedView;
+    tagVIEW View;       // the map's own
+    tagVIEW SavedView;  // the game's, while the map's is in cv
 };
+
+// The scene number of a marker element ("map_" and a number, "completed" but
+// not "not_completed"); 0 for any other element.
+int MapMarkerNumber(const tagELEMENT& e);
 
 extern CMap2D* pMap;

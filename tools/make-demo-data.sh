@@ -114,7 +114,19 @@ Tap to continue...=Tap to continue...
 Skip=Skip
 TXT
 }
-texts_map() { :; }
+texts_map() {
+  cat <<'TXT'
+Do you want to replay scene %d?=Do you want to replay scene %d?
+Go!=Go!
+Tap above to change player...=Tap above to change player...
+IDS_HOWTO1=Find the listed items
+IDS_HOWTO2=Hints and penalties
+IDS_HOWTO3=Combos
+IDS_HOWTO3BODY=Find items quickly one after another for combo points. A series of clean finds earns an extra hint.
+IDS_HOWTO4=The scene map
+IDS_HOWTO5=The bonus game
+TXT
+}
 
 texts() {
   { echo '[en]'; texts_core; texts_gui; texts_game; texts_menus; texts_scenes; texts_map; } \
@@ -497,7 +509,128 @@ ${low}_05_cyan_spot=760, 480, 816, 536
 ${low}_06_orange_spot=800, 160, 856, 216
 L
 }
-map_bonus() { :; }
+# The scene map (taller than the screen, so it pans; the camera reaches down
+# to about 727 px at its zoom of 1.5, so the markers lie above), the bonus board, the
+# how-to pages, the main menu and the pause overlay.
+map_bonus() {
+  local dir="$data/Map/0640" n x y
+  png24 "$dir/map_bkgd.png" -size 1136x900 gradient:'rgb(120,170,90)-rgb(200,180,120)' \
+    -fill none -stroke 'rgb(140,100,60)' -strokewidth 10 -draw 'polyline 192,652 452,502 732,332 972,152' \
+    -stroke none -fill 'rgba(0,0,0,0.35)' -font "$font_bold" -pointsize 64 -gravity south -annotate +0+20 'MAP'
+  local rects=('160, 620, 224, 684' '420, 470, 484, 534' '700, 300, 764, 364' '940, 120, 1004, 184')
+  {
+    echo "map_bkgd=0, 0, 1136, 900"
+    for n in 1 2 3 4; do
+      png "$dir/map_0${n}_not_completed.png" -size 64x64 xc:none -fill 'rgb(90,90,90)' -stroke black -strokewidth 3 \
+        -draw 'circle 32,32 32,4' -stroke none -fill 'rgb(200,200,200)' -font "$font_bold" -pointsize 28 \
+        -gravity center -annotate +0+0 "$n"
+      png "$dir/map_0${n}_completed.png" -size 64x64 xc:none -fill 'rgb(250,200,40)' -stroke black -strokewidth 3 \
+        -draw 'circle 32,32 32,4' -stroke none -fill black -font "$font_bold" -pointsize 28 \
+        -gravity center -annotate +0+0 "$n"
+      echo "map_0${n}_not_completed=${rects[n - 1]}"
+      echo "map_0${n}_completed=${rects[n - 1]}"
+    done
+  } | layout "$dir/Level.ini"
+
+  dir="$data/M3/0640"
+  png24 "$dir/m3_bkgd.png" -size 1136x640 gradient:'rgb(40,30,70)-rgb(90,60,120)' \
+    -fill 'rgba(255,255,255,0.4)' -font "$font_bold" -pointsize 40 -gravity north -annotate +0+40 'BONUS'
+  png "$dir/m3_cell.png" -size 40x40 xc:'rgba(255,255,255,0.15)' -fill none -stroke 'rgba(255,255,255,0.5)' \
+    -draw 'rectangle 0,0 39,39'
+  local blk=('red:circle 20,20 20,3' 'yellow:polygon 20,2 38,38 2,38' 'rgb(60,120,255):rectangle 4,4 35,35'
+             'lime:polygon 20,2 38,20 20,38 2,20' 'magenta:ellipse 20,20 17,10 0,360' 'white:roundrectangle 6,2 33,37 6,6')
+  for n in 0 1 2 3 4 5; do
+    png "$dir/m3_blk$n.png" -size 40x40 xc:none -fill "${blk[n]%%:*}" -stroke black -strokewidth 2 -draw "${blk[n]#*:}" \
+      -stroke none -fill black -font "$font_bold" -pointsize 12 -gravity center -annotate +0+0 "$n"
+  done
+  png "$dir/m3_skip_0.png" -size 150x50 xc:none -fill 'rgb(200,160,60)' -draw 'roundrectangle 1,1 148,48 10,10'
+  png "$dir/m3_skip_1.png" -size 150x50 xc:none -fill 'rgb(150,110,30)' -draw 'roundrectangle 1,1 148,48 10,10'
+  crlf "$dir/Level.ini" <<'L'
+[Level]
+Bkgd=m3_bkgd
+Cell=m3_cell
+Blks=m3_blk0, m3_blk1, m3_blk2, m3_blk3, m3_blk4, m3_blk5
+Board=8,8,408.0,110.0,40.0,40.0
+Cost=50.0
+Scaling=1
+Shadow=0.05
+Scale=1.35
+MaxTime=60.0
+Skip=834,20,150,50,m3_skip
+L
+
+  dir="$data/HowToPC/0640"
+  png "$dir/ht_bkgd.png" -size 800x520 xc:none -fill 'rgb(250,240,210)' -stroke 'rgb(120,80,30)' -strokewidth 6 \
+    -draw 'roundrectangle 4,4 795,515 24,24'
+  png "$dir/ht_text.png" -size 720x80 xc:none -fill 'rgba(120,80,30,0.25)' -draw 'roundrectangle 0,0 719,79 12,12'
+  local page
+  for page in e:5 d:4 c:3 b:2 a:1; do
+    local name="ht_p${page%%:*}_picture"
+    [ "${page%%:*}" = c ] && name="${name}_body"
+    png "$dir/$name.png" -size 600x330 gradient:'rgb(180,210,240)-rgb(90,130,180)' \
+      -fill 'rgba(0,0,0,0.5)' -font "$font_bold" -pointsize 48 -gravity center -annotate +0+0 "Page ${page##*:}"
+  done
+  png "$dir/ht_left.png" -size 64x64 xc:none -fill 'rgb(200,160,60)' -draw 'polygon 56,8 56,56 8,32'
+  png "$dir/ht_right.png" -size 64x64 xc:none -fill 'rgb(200,160,60)' -draw 'polygon 8,8 8,56 56,32'
+  png "$dir/ht_close.png" -size 48x48 xc:none -fill 'rgb(200,60,40)' -draw 'circle 24,24 24,2' \
+    -fill white -font "$font_bold" -pointsize 28 -gravity center -annotate +0+0 'X'
+  layout "$dir/Level.ini" <<'L'
+ht_bkgd=168, 60, 968, 580
+ht_text=208, 80, 928, 160
+ht_pe_picture=268, 170, 868, 500
+ht_pd_picture=268, 170, 868, 500
+ht_pc_picture_body=268, 170, 868, 500
+ht_pb_picture=268, 170, 868, 500
+ht_pa_picture=268, 170, 868, 500
+ht_left=188, 506, 252, 570
+ht_right=884, 506, 948, 570
+ht_close=904, 72, 952, 120
+L
+
+  # Buttons: the normal look and the darker pressed look; labels come from
+  # the menu code, except for the how-to button, which has none.
+  menu_button() {
+    local out=$1 w=$2 h=$3 colour=$4 label=${5:-}
+    png "$out" -size "${w}x${h}" xc:none -fill "$colour" -stroke black -strokewidth 3 \
+      -draw "roundrectangle 2,2 $((w - 3)),$((h - 3)) 14,14" -stroke none -fill black -font "$font_bold" \
+      -pointsize 24 -gravity center -annotate +0+0 "$label"
+  }
+  dir="$data/MenuMainPC/0640"
+  png24 "$dir/mm_bkgd.png" -size 1136x640 gradient:'rgb(60,40,30)-rgb(150,110,70)' \
+    -fill 'rgba(255,255,255,0.5)' -font "$font_bold" -pointsize 64 -gravity north -annotate +0+30 'TBKN'
+  menu_button "$dir/mm_play0.png" 200 60 'rgb(230,190,90)'
+  menu_button "$dir/mm_play1.png" 200 60 'rgb(170,130,50)'
+  menu_button "$dir/mm_howto0.png" 200 60 'rgb(230,190,90)' 'How to play'
+  menu_button "$dir/mm_howto1.png" 200 60 'rgb(170,130,50)' 'How to play'
+  menu_button "$dir/mm_quit0.png" 200 60 'rgb(230,190,90)'
+  menu_button "$dir/mm_quit1.png" 200 60 'rgb(170,130,50)'
+  png "$dir/mm_welcome.png" -size 400x60 xc:none -fill 'rgba(0,0,0,0.3)' -draw 'roundrectangle 0,0 399,59 12,12'
+  layout "$dir/Level.ini" <<'L'
+mm_bkgd=0, 0, 1136, 640
+mm_welcome=368, 130, 768, 190
+mm_play0=468, 260, 668, 320
+mm_play1=468, 260, 668, 320
+mm_howto0=468, 340, 668, 400
+mm_howto1=468, 340, 668, 400
+mm_quit0=468, 420, 668, 480
+mm_quit1=468, 420, 668, 480
+L
+
+  dir="$data/MenuPause/0640"
+  png "$dir/mp_panel.png" -size 400x320 xc:none -fill 'rgb(250,240,210)' -stroke 'rgb(120,80,30)' -strokewidth 6 \
+    -draw 'roundrectangle 4,4 395,315 24,24'
+  menu_button "$dir/mp_resume0.png" 300 70 'rgb(230,190,90)'
+  menu_button "$dir/mp_resume1.png" 300 70 'rgb(170,130,50)'
+  menu_button "$dir/mp_end0.png" 300 70 'rgb(230,190,90)'
+  menu_button "$dir/mp_end1.png" 300 70 'rgb(170,130,50)'
+  layout "$dir/Level.ini" <<'L'
+mp_panel=368, 160, 768, 480
+mp_resume0=418, 210, 718, 280
+mp_resume1=418, 210, 718, 280
+mp_end0=418, 350, 718, 420
+mp_end1=418, 350, 718, 420
+L
+}
 
 core
 texts

@@ -70,6 +70,7 @@ struct tagOSENV {
     DWORD dwSlot;
     char szSlot[4];
     tagSLOT Slots[3];
+    DWORD dwChosenLvl; // the map's level index while its replay question is open
 
     PFNFRAMECALLBACK pfnUpdate, pfnSavedUpdate;
     PFNFRAMECALLBACK pfnRender, pfnSavedRender;

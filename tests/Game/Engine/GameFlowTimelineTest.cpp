@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "Cipher.h"
@@ -13,6 +14,7 @@
 #include "Level2D.h"
 #include "LevelTable.h"
 #include "Memory.h"
+#include "Menu2D.h"
 #include "OnScreenMessage.h"
 #include "RenderState.h"
 #include "SaveText.h"
@@ -148,7 +150,7 @@ TEST_F(GameFlowTimeline, ResultTapsCountOnlyAfterTheFirstSecond)
 TEST_F(GameFlowTimeline, TheLastLevelWonRollsTheCreditsAndAReplayKeepsTheHighestLevel)
 {
     // Reached index 7 before; the table has 4 levels.
-    const char* szSave = "[Config]\nOSEnv.dwSlot=0\n[0]\nOSEnv.dwLvlNo=7\nOSEnv.dwScore=10\n";
+    const char* szSave = "[Config]\nOSEnv.dwSlot=0\n[0]\nOSEnv.dwLvlNo=7\nOSEnv.dwScore=10\nTutorial=1\n";
     DWORD n = (DWORD)strlen(szSave);
     BYTE* p = EncryptBuffer(szSave, &n, DEMO_PASS);
     ASSERT_TRUE(tmp.Write("home/.local/share/PLX/TBKN/TBKN.sav", std::string((const char*)p, n)));
@@ -196,8 +198,14 @@ TEST_F(GameFlowTimeline, CreditsFromTheMenuEndOnTheBackKeyAtOnce)
     EXPECT_TRUE(input->urls.empty()) << "the book link follows only the last level";
 }
 
-TEST_F(GameFlowTimeline, FocusLossInPlayOpensThePauseMenuWhichWithoutItsLayoutReturnsAtOnce)
+TEST_F(GameFlowTimeline, FocusLossInPlayOpensThePauseMenu)
 {
+    // A player who has seen the first tutorial.
+    const char* szSave = "[Config]\nOSEnv.dwSlot=0\n[0]\nTutorial=1\n";
+    DWORD n = (DWORD)strlen(szSave);
+    BYTE* p = EncryptBuffer(szSave, &n, DEMO_PASS);
+    ASSERT_TRUE(tmp.Write("home/.local/share/PLX/TBKN/TBKN.sav", std::string((const char*)p, n)));
+    FreeMemory(p);
     Start();
     PlayLevel(0);
     Send(WM_KILLFOCUS);
@@ -206,10 +214,11 @@ TEST_F(GameFlowTimeline, FocusLossInPlayOpensThePauseMenuWhichWithoutItsLayoutRe
     std::vector<DWORD> after = StatesWhile(3);
     seen.insert(seen.end(), after.begin(), after.end());
     // 32 lasts for the frame run at the focus loss; play sees the back key
-    // and opens 22, which the demo data's lack of a pause layout ends.
+    // and opens the pause menu.
     ASSERT_FALSE(seen.empty());
-    EXPECT_NE(std::find(seen.begin(), seen.end(), (DWORD)STATE_PAUSE_MENU), seen.end());
-    EXPECT_EQ(OSEnv.dwState, (DWORD)STATE_PLAY);
+    EXPECT_EQ(OSEnv.dwState, (DWORD)STATE_PAUSE_MENU);
+    ASSERT_NE(pMenu, nullptr);
+    EXPECT_EQ(pMenu->dwMenuState, (DWORD)MENU_PAUSE);
 }
 
 } // namespace
