@@ -226,8 +226,11 @@ int LoadLevelIni(const char* szPath, DWORD* pnElements, tagELEMENT** ppElements,
     if (!szPath || !ini.Load(szPath))
         return 0;
     const int nCount = ReadElementCount(ini);
-    if (nCount == 0)
+    if (nCount == 0) {
+        if (pLog)
+            pLog->Print(LOG_MESSAGE, "Layout %s has no elements", szPath);
         return 0;
+    }
     char szFolder[XF_MAX_PATH];
     LayoutFolder(szFolder, sizeof(szFolder), szPath);
     tagELEMENT* pArray = (tagELEMENT*)AllocZeroedMemory((size_t)nCount * sizeof(tagELEMENT));

@@ -1,24 +1,45 @@
 // Any bytes into the JPEG decoder: it must return one of its codes without
-// touching memory outside its blocks, and a decoded image must be readable.
+// touching memory outside its blocks, a decoded image must be readable, and
+// the SIMD and worker paths must give exactly the scalar path's result.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <vector>
 
 #include "JpegDecoder.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+namespace {
+struct Result {
+    int rc;
+    std::vector<BYTE> pixels;
+};
+
+Result DecodeOn(int path, const uint8_t* data, size_t size)
 {
-    int rc = DecodeJpeg(data, size);
-    if (rc == JPEG_OK) {
+    SetJpegDecoderPath(path);
+    Result r{DecodeJpeg(data, size), {}};
+    if (r.rc == JPEG_OK) {
         const BYTE* p = GetJpegImage();
-        size_t n = GetJpegImageSize();
-        volatile BYTE sink = 0;
-        for (size_t i = 0; i < n; i += 61)
-            sink = sink ^ p[i];
-        if (n)
-            sink = sink ^ p[n - 1];
-    } else if (rc != JPEG_NOT_JPEG && rc != JPEG_UNSUPPORTED && rc != JPEG_OUT_OF_MEMORY && rc != JPEG_SYNTAX_ERROR) {
+        r.pixels.assign(p, p + GetJpegImageSize());
+    } else if (r.rc != JPEG_NOT_JPEG && r.rc != JPEG_UNSUPPORTED && r.rc != JPEG_OUT_OF_MEMORY &&
+               r.rc != JPEG_SYNTAX_ERROR) {
         __builtin_trap();
     }
     ResetJpegDecoder();
+    return r;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    Result scalar = DecodeOn(JPEG_PATH_SCALAR, data, size);
+    for (int path : {JPEG_PATH_ONE_THREAD, JPEG_PATH_WORKERS}) {
+        Result fast = DecodeOn(path, data, size);
+        // Running out of memory may differ between paths; nothing else may.
+        if (scalar.rc != JPEG_OUT_OF_MEMORY && fast.rc != JPEG_OUT_OF_MEMORY &&
+            (fast.rc != scalar.rc || fast.pixels != scalar.pixels))
+            __builtin_trap();
+    }
+    SetJpegDecoderPath(JPEG_PATH_BEST);
     return 0;
 }

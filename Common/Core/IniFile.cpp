@@ -7,6 +7,7 @@
 #include "Cipher.h"
 #include "Env.h"
 #include "FileLayer.h"
+#include "Log.h"
 #include "Memory.h"
 #include "NumberText.h"
 #include "StringUtil.h"
@@ -500,7 +501,11 @@ int CIniFile::Load(const char* szPath)
     BYTE* p = LoadWholeFile(szPath, &n);
     if (!p)
         return 0;
-    int ok = IsUtf16Text(p, n) ? 0 : Parse((const char*)p, n);
+    const bool bUtf16 = IsUtf16Text(p, n);
+    // Text holds no zero byte: one means a damaged file, read as far as it goes.
+    if (!bUtf16 && memchr(p, 0, n) && pLog)
+        pLog->Print(LOG_MESSAGE, "%s is damaged: a zero byte in its text", szPath);
+    int ok = bUtf16 ? 0 : Parse((const char*)p, n);
     FreeMemory(p);
     return ok;
 }

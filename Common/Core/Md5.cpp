@@ -18,9 +18,6 @@ inline void WriteLE32(BYTE* p, DWORD v)
     p[3] = (BYTE)(v >> 24);
 }
 
-// Per-step shift amounts, four per round.
-const int kShift[4][4] = {{7, 12, 17, 22}, {5, 9, 14, 20}, {4, 11, 16, 23}, {6, 10, 15, 21}};
-
 // floor(abs(sin(i + 1)) * 2^32).
 const DWORD kSine[64] = {
     0xd76aa478, 0xe8c7b756, 0x242070db, 0xc1bdceee, 0xf57c0faf, 0x4787c62a, 0xa8304613, 0xfd469501,
@@ -54,6 +51,18 @@ void CMD5::Init()
     State[3] = 0x10325476;
 }
 
+// One step: a = b + ((a + f(b, c, d) + x + t) <<< s).
+#define MD5_STEP(f, a, b, c, d, x, t, s)                                                                       \
+    a += f(b, c, d) + (x) + (t);                                                                              \
+    a = RotateLeft(a, s) + b;
+
+// The round functions in forms that need fewer operations than the textbook ones.
+#define MD5_F(b, c, d) ((d) ^ ((b) & ((c) ^ (d))))
+#define MD5_G(b, c, d) ((c) ^ ((d) & ((b) ^ (c))))
+#define MD5_H(b, c, d) ((b) ^ (c) ^ (d))
+#define MD5_I(b, c, d) ((c) ^ ((b) | ~(d)))
+
+// Unrolled: the compiler keeps the sixteen words and four state values in registers.
 void CMD5::Transform(const BYTE* pBlock)
 {
     DWORD x[16];
@@ -61,27 +70,84 @@ void CMD5::Transform(const BYTE* pBlock)
         x[i] = ReadLE32(pBlock + 4 * i);
 
     DWORD a = State[0], b = State[1], c = State[2], d = State[3];
-    for (int i = 0; i < 64; ++i) {
-        int round = i / 16;
-        DWORD f;
-        int k;
-        switch (round) {
-        case 0: f = (b & c) | (~b & d); k = i; break;
-        case 1: f = (b & d) | (c & ~d); k = (5 * i + 1) & 15; break;
-        case 2: f = b ^ c ^ d; k = (3 * i + 5) & 15; break;
-        default: f = c ^ (b | ~d); k = (7 * i) & 15; break;
-        }
-        DWORD t = d;
-        d = c;
-        c = b;
-        b = b + RotateLeft(a + f + kSine[i] + x[k], kShift[round][i & 3]);
-        a = t;
-    }
+    MD5_STEP(MD5_F, a, b, c, d, x[0], kSine[0], 7)
+    MD5_STEP(MD5_F, d, a, b, c, x[1], kSine[1], 12)
+    MD5_STEP(MD5_F, c, d, a, b, x[2], kSine[2], 17)
+    MD5_STEP(MD5_F, b, c, d, a, x[3], kSine[3], 22)
+    MD5_STEP(MD5_F, a, b, c, d, x[4], kSine[4], 7)
+    MD5_STEP(MD5_F, d, a, b, c, x[5], kSine[5], 12)
+    MD5_STEP(MD5_F, c, d, a, b, x[6], kSine[6], 17)
+    MD5_STEP(MD5_F, b, c, d, a, x[7], kSine[7], 22)
+    MD5_STEP(MD5_F, a, b, c, d, x[8], kSine[8], 7)
+    MD5_STEP(MD5_F, d, a, b, c, x[9], kSine[9], 12)
+    MD5_STEP(MD5_F, c, d, a, b, x[10], kSine[10], 17)
+    MD5_STEP(MD5_F, b, c, d, a, x[11], kSine[11], 22)
+    MD5_STEP(MD5_F, a, b, c, d, x[12], kSine[12], 7)
+    MD5_STEP(MD5_F, d, a, b, c, x[13], kSine[13], 12)
+    MD5_STEP(MD5_F, c, d, a, b, x[14], kSine[14], 17)
+    MD5_STEP(MD5_F, b, c, d, a, x[15], kSine[15], 22)
+
+    MD5_STEP(MD5_G, a, b, c, d, x[1], kSine[16], 5)
+    MD5_STEP(MD5_G, d, a, b, c, x[6], kSine[17], 9)
+    MD5_STEP(MD5_G, c, d, a, b, x[11], kSine[18], 14)
+    MD5_STEP(MD5_G, b, c, d, a, x[0], kSine[19], 20)
+    MD5_STEP(MD5_G, a, b, c, d, x[5], kSine[20], 5)
+    MD5_STEP(MD5_G, d, a, b, c, x[10], kSine[21], 9)
+    MD5_STEP(MD5_G, c, d, a, b, x[15], kSine[22], 14)
+    MD5_STEP(MD5_G, b, c, d, a, x[4], kSine[23], 20)
+    MD5_STEP(MD5_G, a, b, c, d, x[9], kSine[24], 5)
+    MD5_STEP(MD5_G, d, a, b, c, x[14], kSine[25], 9)
+    MD5_STEP(MD5_G, c, d, a, b, x[3], kSine[26], 14)
+    MD5_STEP(MD5_G, b, c, d, a, x[8], kSine[27], 20)
+    MD5_STEP(MD5_G, a, b, c, d, x[13], kSine[28], 5)
+    MD5_STEP(MD5_G, d, a, b, c, x[2], kSine[29], 9)
+    MD5_STEP(MD5_G, c, d, a, b, x[7], kSine[30], 14)
+    MD5_STEP(MD5_G, b, c, d, a, x[12], kSine[31], 20)
+
+    MD5_STEP(MD5_H, a, b, c, d, x[5], kSine[32], 4)
+    MD5_STEP(MD5_H, d, a, b, c, x[8], kSine[33], 11)
+    MD5_STEP(MD5_H, c, d, a, b, x[11], kSine[34], 16)
+    MD5_STEP(MD5_H, b, c, d, a, x[14], kSine[35], 23)
+    MD5_STEP(MD5_H, a, b, c, d, x[1], kSine[36], 4)
+    MD5_STEP(MD5_H, d, a, b, c, x[4], kSine[37], 11)
+    MD5_STEP(MD5_H, c, d, a, b, x[7], kSine[38], 16)
+    MD5_STEP(MD5_H, b, c, d, a, x[10], kSine[39], 23)
+    MD5_STEP(MD5_H, a, b, c, d, x[13], kSine[40], 4)
+    MD5_STEP(MD5_H, d, a, b, c, x[0], kSine[41], 11)
+    MD5_STEP(MD5_H, c, d, a, b, x[3], kSine[42], 16)
+    MD5_STEP(MD5_H, b, c, d, a, x[6], kSine[43], 23)
+    MD5_STEP(MD5_H, a, b, c, d, x[9], kSine[44], 4)
+    MD5_STEP(MD5_H, d, a, b, c, x[12], kSine[45], 11)
+    MD5_STEP(MD5_H, c, d, a, b, x[15], kSine[46], 16)
+    MD5_STEP(MD5_H, b, c, d, a, x[2], kSine[47], 23)
+
+    MD5_STEP(MD5_I, a, b, c, d, x[0], kSine[48], 6)
+    MD5_STEP(MD5_I, d, a, b, c, x[7], kSine[49], 10)
+    MD5_STEP(MD5_I, c, d, a, b, x[14], kSine[50], 15)
+    MD5_STEP(MD5_I, b, c, d, a, x[5], kSine[51], 21)
+    MD5_STEP(MD5_I, a, b, c, d, x[12], kSine[52], 6)
+    MD5_STEP(MD5_I, d, a, b, c, x[3], kSine[53], 10)
+    MD5_STEP(MD5_I, c, d, a, b, x[10], kSine[54], 15)
+    MD5_STEP(MD5_I, b, c, d, a, x[1], kSine[55], 21)
+    MD5_STEP(MD5_I, a, b, c, d, x[8], kSine[56], 6)
+    MD5_STEP(MD5_I, d, a, b, c, x[15], kSine[57], 10)
+    MD5_STEP(MD5_I, c, d, a, b, x[6], kSine[58], 15)
+    MD5_STEP(MD5_I, b, c, d, a, x[13], kSine[59], 21)
+    MD5_STEP(MD5_I, a, b, c, d, x[4], kSine[60], 6)
+    MD5_STEP(MD5_I, d, a, b, c, x[11], kSine[61], 10)
+    MD5_STEP(MD5_I, c, d, a, b, x[2], kSine[62], 15)
+    MD5_STEP(MD5_I, b, c, d, a, x[9], kSine[63], 21)
     State[0] += a;
     State[1] += b;
     State[2] += c;
     State[3] += d;
 }
+
+#undef MD5_STEP
+#undef MD5_F
+#undef MD5_G
+#undef MD5_H
+#undef MD5_I
 
 void CMD5::Update(const BYTE* pData, DWORD nCount)
 {

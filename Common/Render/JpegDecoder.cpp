@@ -1,11 +1,28 @@
 #include "JpegDecoder.h"
 
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
+#include <thread>
 #include <utility>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+// The eight-lane IDCT passes vectors between inlined functions only.
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
+// GCC vectorises these loops at -O2 only when asked; clang always does.
+#if defined(__GNUC__) && !defined(__clang__)
+#define JPEG_VECTORIZE __attribute__((optimize("tree-vectorize")))
+#else
+#define JPEG_VECTORIZE
+#endif
 
 #include "Memory.h"
 #include "RawImage.h"
+#include "Window.h"
 
 namespace {
 // Internal: the last MCU of the scan is done.
@@ -20,10 +37,27 @@ struct tagJPEGCOMPONENT {
     BYTE* pPixels;
 };
 
-// One entry of a 16-bit look-up table: code length (0 = no such code) and symbol.
-struct tagJPEGVLC {
-    BYTE bits;
-    BYTE code;
+// A Huffman table: codes of up to 9 bits through one look-up of the next 9
+// bits, longer ones by their canonical order. AC tables also keep, for a
+// code and its extra bits that fit the 9 bits together, the coefficient.
+constexpr int FAST_BITS = 9;
+struct tagJPEGHUFF {
+    uint16_t Fast[1 << FAST_BITS];  // (length << 8) | symbol; 0 = longer code
+    int32_t FastAc[1 << FAST_BITS]; // (value << 16) | (run << 8) | bits used; 0 = none
+    uint32_t PosEnd[17];            // end in the 16-bit code space of the codes up to each length
+    uint16_t First[17];             // index in Symbols of the first code of each length
+    BYTE Symbols[16 * 255];
+};
+
+// The entropy decoder's reader of the scan data, kept in a local of the scan
+// loop so that its fields stay in registers.
+struct tagJPEGBITS {
+    const BYTE* pPos;
+    size_t nSize; // bytes left from pPos
+    QWORD qwBuf;
+    int nBufBits;
+    int nPadBits; // bits filled in after a bad marker (consuming any is an error)
+    bool bBadMarker;
 };
 
 struct tagJPEGCONTEXT {
@@ -38,20 +72,37 @@ struct tagJPEGCONTEXT {
     tagJPEGCOMPONENT Comp[3];
     int iQTabDefined; // bit per quantisation table
     BYTE QTab[4][64];
-    tagJPEGVLC VlcTab[4][65536];
-    QWORD qwBuf;
-    int nBufBits;
-    int nPadBits; // bits filled in after a bad marker (consuming any is an error)
-    bool bBadMarker;
-    int Block[64];
+    tagJPEGHUFF Huff[4];
+    // What the IDCT reads, set before the scan, on cache lines of its own so
+    // that the workers reading it do not slow the entropy decoder's writes.
+    alignas(64) struct {
+        int QTabT[4][64]; // natural order, transposed
+        int16_t* pCoef;   // MCU rows of quantised coefficients, one per slot
+        BYTE* pFlags;     // per block of them: any AC term
+        int nRowBlocks;   // blocks in one MCU row
+        int nSlots;
+        bool bScalar;
+        bool bWorkers; // IDCT and colour on the workers
+        int nComponents, iMbWidth;
+        struct {
+            BYTE* pPixels;
+            int iStride, iSsx, iSsy, iQTab;
+        } Comp[3];
+    } Idct;
+    alignas(64) int SlotRow[32]; // the MCU row each slot holds
+    struct tagJPEGCONVERTER* pConv; // colour made during the scan on one thread
+    int iBandRows;    // rows per band of the colour conversion on the workers
+    int nBands, iNextBand;
+    int BandNeeds[64]; // MCU rows a band needs decoded
     int iRstInterval;
     BYTE* pRgb;
     bool bFrame;
 };
 
 tagJPEGCONTEXT g_Jpeg;
+int g_iJpegPath = JPEG_PATH_BEST;
 
-const BYTE kZigZag[64] = {
+constexpr BYTE kZigZag[64] = {
     0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,  12, 19, 26, 33, 40, 48,
     41, 34, 27, 20, 13, 6,  7,  14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23,
     30, 37, 44, 51, 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63,
@@ -69,13 +120,37 @@ inline int Read16(const BYTE* p)
 
 // ---- bit reader -----------------------------------------------------------
 
-// Tops the buffer up to at least 'need' bits (at most 32). Stuffed zero bytes
+// Tops the buffer up to at least 'need' bits (at most 48). Stuffed zero bytes
 // vanish, restart markers enter as data for the restart check, an end marker
 // ends the data, and past the end every bit is 1. Any other marker is a
 // syntax error once a bit from it is consumed (BitsOverrun), so reading
 // ahead never fails a file whose data ends before it.
-inline void FillBits(tagJPEGCONTEXT& j, int need)
+inline void FillBits(tagJPEGBITS& j, int need)
 {
+    if (j.nBufBits >= need)
+        return;
+    // Eight bytes without a 0xFF among them go in at once, as many as fit;
+    // other whole bytes without a marker need none of the checks below.
+    if (j.nSize >= 8) {
+        uint64_t w;
+        memcpy(&w, j.pPos, 8);
+        uint64_t inv = ~w; // a zero byte where w has 0xFF
+        if (!((inv - 0x0101010101010101ull) & ~inv & 0x8080808080808080ull)) {
+            int nBytes = (63 - j.nBufBits) >> 3;
+            if (nBytes > 0) {
+                w = __builtin_bswap64(w);
+                j.qwBuf = (j.qwBuf << (nBytes * 8)) | (w >> (64 - nBytes * 8));
+                j.pPos += nBytes;
+                j.nSize -= (size_t)nBytes;
+                j.nBufBits += nBytes * 8;
+            }
+        }
+    }
+    while (j.nBufBits <= 48 && j.nSize >= 2 && j.pPos[0] != 0xFF) {
+        j.qwBuf = (j.qwBuf << 8) | *j.pPos++;
+        --j.nSize;
+        j.nBufBits += 8;
+    }
     while (j.nBufBits < need) {
         if (!j.nSize) {
             j.qwBuf = (j.qwBuf << 8) | 0xFF;
@@ -108,31 +183,50 @@ inline void FillBits(tagJPEGCONTEXT& j, int need)
 }
 
 // True once the decode has used bits at or after a bad marker.
-inline bool BitsOverrun(const tagJPEGCONTEXT& j)
+inline bool BitsOverrun(const tagJPEGBITS& j)
 {
     return j.bBadMarker && j.nBufBits < j.nPadBits;
 }
 
-inline int GetBits(tagJPEGCONTEXT& j, int n)
+inline int GetBits(tagJPEGBITS& j, int n)
 {
     FillBits(j, n);
     j.nBufBits -= n;
     return (int)((j.qwBuf >> j.nBufBits) & ((1u << n) - 1));
 }
 
-// One Huffman symbol through the 16-bit table; -1 for a code the table lacks.
-// The caller has filled at least 16 bits.
-inline int DecodeSymbol(tagJPEGCONTEXT& j, const tagJPEGVLC* vlc)
+inline unsigned Peek16(const tagJPEGBITS& j)
 {
-    const tagJPEGVLC& e = vlc[(j.qwBuf >> (j.nBufBits - 16)) & 0xFFFF];
-    if (!e.bits)
+    return (unsigned)(j.qwBuf >> (j.nBufBits - 16)) & 0xFFFF;
+}
+
+// A code longer than the fast look-up, through the canonical order.
+inline int DecodeLongSymbol(tagJPEGBITS& j, const tagJPEGHUFF& h, unsigned p)
+{
+    int len = FAST_BITS + 1;
+    while (len <= 16 && p >= h.PosEnd[len])
+        ++len;
+    if (len > 16)
         return -1;
-    j.nBufBits -= e.bits;
-    return e.code;
+    j.nBufBits -= len;
+    return h.Symbols[h.First[len] + ((p - h.PosEnd[len - 1]) >> (16 - len))];
+}
+
+// One Huffman symbol; -1 for a code the table lacks. The caller has filled
+// at least 16 bits.
+inline int DecodeSymbol(tagJPEGBITS& j, const tagJPEGHUFF& h)
+{
+    unsigned p = Peek16(j);
+    unsigned e = h.Fast[p >> (16 - FAST_BITS)];
+    if (e) {
+        j.nBufBits -= (int)(e >> 8);
+        return (int)(e & 0xFF);
+    }
+    return DecodeLongSymbol(j, h, p);
 }
 
 // The next s bits (1..15, already in the buffer) as a signed value.
-inline int ReceiveExtend(tagJPEGCONTEXT& j, int s)
+inline int ReceiveExtend(tagJPEGBITS& j, int s)
 {
     j.nBufBits -= s;
     int v = (int)((j.qwBuf >> j.nBufBits) & ((1u << s) - 1));
@@ -142,32 +236,41 @@ inline int ReceiveExtend(tagJPEGCONTEXT& j, int s)
 }
 
 // ---- inverse DCT ------------------------------------------------------------
-// Separable fixed-point IDCT; 64-bit intermediates so that no coefficient a
-// file can produce overflows.
+// Separable fixed-point IDCT. The reference passes use 64-bit intermediates
+// so that no coefficient a file can produce overflows; the fast pass gives
+// the same numbers in 32-bit lanes for blocks whose coefficients all lie
+// within +-2047 (every block of a file made from 8-bit samples; a bound of
+// every intermediate over that range stays below 2^31), and hands any
+// other block to the reference.
 
-constexpr int64_t W1 = 2841, W2 = 2676, W3 = 2408, W5 = 1609, W6 = 1108, W7 = 565;
-
-inline void RowIdct(int* blk)
+// (181 t + 128) >> 8 with the multiple of 256 in t taken out first, so that
+// the product stays within the width of t. Vectors pass by reference only:
+// by value they would need AVX in the caller's ABI.
+template <class T> __attribute__((always_inline)) inline void Mul181(const T& t, T& out)
 {
-    int64_t x1 = (int64_t)blk[4] * 2048, x2 = blk[6], x3 = blk[2], x4 = blk[1], x5 = blk[7], x6 = blk[5], x7 = blk[3];
-    if (!(x1 | x2 | x3 | x4 | x5 | x6 | x7)) {
-        int v = blk[0] * 8;
-        for (int i = 0; i < 8; ++i)
-            blk[i] = v;
-        return;
-    }
-    int64_t x0 = (int64_t)blk[0] * 2048 + 128;
-    int64_t x8 = W7 * (x4 + x5);
-    x4 = x8 + (W1 - W7) * x4;
-    x5 = x8 - (W1 + W7) * x5;
-    x8 = W3 * (x6 + x7);
-    x6 = x8 - (W3 - W5) * x6;
-    x7 = x8 - (W3 + W5) * x7;
+    out = 181 * (t >> 8) + ((181 * (t & 255) + 128) >> 8);
+}
+
+// One 1-D pass on the coefficients c0 .. c7, handing store(k, sum) output k
+// before the final shift: the row pass (>> 8 after it) or the column pass (>> 14).
+template <class T, bool bColumn, class STORE>
+__attribute__((always_inline)) inline void Idct1D(const T& c0, const T& c1, const T& c2, const T& c3, const T& c4,
+                                                  const T& c5, const T& c6, const T& c7, STORE store)
+{
+    constexpr int w1 = 2841, w2 = 2676, w3 = 2408, w5 = 1609, w6 = 1108, w7 = 565;
+    constexpr int scale = bColumn ? 256 : 2048, round = bColumn ? 4 : 0, shift = bColumn ? 3 : 0;
+    T x0 = c0 * scale + (bColumn ? 8192 : 128), x1 = c4 * scale, x2 = c6, x3 = c2, x4 = c1, x5 = c7, x6 = c5, x7 = c3;
+    T x8 = w7 * (x4 + x5) + round;
+    x4 = (x8 + (w1 - w7) * x4) >> shift;
+    x5 = (x8 - (w1 + w7) * x5) >> shift;
+    x8 = w3 * (x6 + x7) + round;
+    x6 = (x8 - (w3 - w5) * x6) >> shift;
+    x7 = (x8 - (w3 + w5) * x7) >> shift;
     x8 = x0 + x1;
     x0 -= x1;
-    x1 = W6 * (x3 + x2);
-    x2 = x1 - (W2 + W6) * x2;
-    x3 = x1 + (W2 - W6) * x3;
+    x1 = w6 * (x3 + x2) + round;
+    x2 = (x1 - (w2 + w6) * x2) >> shift;
+    x3 = (x1 + (w2 - w6) * x3) >> shift;
     x1 = x4 + x6;
     x4 -= x6;
     x6 = x5 + x7;
@@ -176,16 +279,32 @@ inline void RowIdct(int* blk)
     x8 -= x3;
     x3 = x0 + x2;
     x0 -= x2;
-    x2 = (181 * (x4 + x5) + 128) >> 8;
-    x4 = (181 * (x4 - x5) + 128) >> 8;
-    blk[0] = (int)((x7 + x1) >> 8);
-    blk[1] = (int)((x3 + x2) >> 8);
-    blk[2] = (int)((x0 + x4) >> 8);
-    blk[3] = (int)((x8 + x6) >> 8);
-    blk[4] = (int)((x8 - x6) >> 8);
-    blk[5] = (int)((x0 - x4) >> 8);
-    blk[6] = (int)((x3 - x2) >> 8);
-    blk[7] = (int)((x7 - x1) >> 8);
+    T sum = x4 + x5, diff = x4 - x5;
+    Mul181(sum, x2);
+    Mul181(diff, x4);
+    store(0, x7 + x1);
+    store(1, x3 + x2);
+    store(2, x0 + x4);
+    store(3, x8 + x6);
+    store(4, x8 - x6);
+    store(5, x0 - x4);
+    store(6, x3 - x2);
+    store(7, x7 - x1);
+}
+
+inline void RowIdct(int* blk)
+{
+    if (!(blk[1] | blk[2] | blk[3] | blk[4] | blk[5] | blk[6] | blk[7])) {
+        int v = blk[0] * 8;
+        for (int i = 0; i < 8; ++i)
+            blk[i] = v;
+        return;
+    }
+    int64_t c[8];
+    for (int i = 0; i < 8; ++i)
+        c[i] = blk[i];
+    Idct1D<int64_t, false>(c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7],
+                           [blk](int k, const int64_t& v) { blk[k] = (int)(v >> 8); });
 }
 
 inline BYTE ClipWide(int64_t x)
@@ -195,100 +314,379 @@ inline BYTE ClipWide(int64_t x)
 
 inline void ColIdct(const int* blk, BYTE* out, size_t stride)
 {
-    int64_t x1 = (int64_t)blk[8 * 4] * 256, x2 = blk[8 * 6], x3 = blk[8 * 2], x4 = blk[8 * 1], x5 = blk[8 * 7],
-            x6 = blk[8 * 5], x7 = blk[8 * 3];
-    if (!(x1 | x2 | x3 | x4 | x5 | x6 | x7)) {
+    if (!(blk[8 * 1] | blk[8 * 2] | blk[8 * 3] | blk[8 * 4] | blk[8 * 5] | blk[8 * 6] | blk[8 * 7])) {
         BYTE v = ClipWide((((int64_t)blk[0] + 32) >> 6) + 128);
         for (int i = 0; i < 8; ++i, out += stride)
             *out = v;
         return;
     }
-    int64_t x0 = (int64_t)blk[0] * 256 + 8192;
-    int64_t x8 = W7 * (x4 + x5) + 4;
-    x4 = (x8 + (W1 - W7) * x4) >> 3;
-    x5 = (x8 - (W1 + W7) * x5) >> 3;
-    x8 = W3 * (x6 + x7) + 4;
-    x6 = (x8 - (W3 - W5) * x6) >> 3;
-    x7 = (x8 - (W3 + W5) * x7) >> 3;
-    x8 = x0 + x1;
-    x0 -= x1;
-    x1 = W6 * (x3 + x2) + 4;
-    x2 = (x1 - (W2 + W6) * x2) >> 3;
-    x3 = (x1 + (W2 - W6) * x3) >> 3;
-    x1 = x4 + x6;
-    x4 -= x6;
-    x6 = x5 + x7;
-    x5 -= x7;
-    x7 = x8 + x3;
-    x8 -= x3;
-    x3 = x0 + x2;
-    x0 -= x2;
-    x2 = (181 * (x4 + x5) + 128) >> 8;
-    x4 = (181 * (x4 - x5) + 128) >> 8;
-    const int64_t r[8] = {x7 + x1, x3 + x2, x0 + x4, x8 + x6, x8 - x6, x0 - x4, x3 - x2, x7 - x1};
-    for (int i = 0; i < 8; ++i, out += stride)
-        *out = ClipWide((r[i] >> 14) + 128);
+    int64_t c[8];
+    for (int i = 0; i < 8; ++i)
+        c[i] = blk[8 * i];
+    Idct1D<int64_t, true>(c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7],
+                          [out, stride](int k, const int64_t& v) { out[k * stride] = ClipWide((v >> 14) + 128); });
+}
+
+// Natural order of the block from its transposed layout, in which the
+// coefficients and quantisation tables are kept so that the row pass runs
+// across lanes.
+inline int Transposed(int n)
+{
+    return ((n & 7) << 3) | (n >> 3);
+}
+
+void ReferenceIdct(const int16_t* coef, const int* q, BYTE* out, size_t stride)
+{
+    int blk[64];
+    for (int n = 0; n < 64; ++n)
+        blk[n] = coef[Transposed(n)] * q[Transposed(n)];
+    for (int i = 0; i < 64; i += 8)
+        RowIdct(blk + i);
+    for (int i = 0; i < 8; ++i)
+        ColIdct(blk + i, out + i, stride);
+}
+
+constexpr int FAST_IDCT_LIMIT = 2048;
+
+// The reference passes' arithmetic on eight rows, then eight columns, at once.
+__attribute__((always_inline)) inline void FastIdctBody(const int16_t* __restrict coef, const int* __restrict q,
+                                                        BYTE* __restrict out, size_t stride)
+{
+    int t[64];
+    unsigned acc = 0;
+    for (int i = 0; i < 64; ++i) {
+        t[i] = coef[i] * q[i];
+        acc |= (unsigned)(t[i] < 0 ? -t[i] : t[i]);
+    }
+    if (acc >= FAST_IDCT_LIMIT) {
+        ReferenceIdct(coef, q, out, stride);
+        return;
+    }
+    int u[64]; // u[k * 8 + row]: output k of the row
+    for (int l = 0; l < 8; ++l) {
+        Idct1D<int, false>(t[l], t[8 + l], t[16 + l], t[24 + l], t[32 + l], t[40 + l], t[48 + l], t[56 + l],
+                           [&u, l](int k, int v) { u[k * 8 + l] = v >> 8; });
+    }
+    int v[64]; // v[row * 8 + column]
+    for (int r = 0; r < 8; ++r)
+        for (int c = 0; c < 8; ++c)
+            v[r * 8 + c] = u[c * 8 + r];
+    BYTE px[64];
+    for (int l = 0; l < 8; ++l) {
+        Idct1D<int, true>(v[l], v[8 + l], v[16 + l], v[24 + l], v[32 + l], v[40 + l], v[48 + l], v[56 + l],
+                          [&px, l](int k, int s) { px[k * 8 + l] = Clip((s >> 14) + 128); });
+    }
+    for (int r = 0; r < 8; ++r)
+        memcpy(out + r * stride, px + r * 8, 8);
+}
+
+// The same code built for the x86-64 baseline (SSE2) and for AVX2.
+JPEG_VECTORIZE void FastIdctSse2(const int16_t* coef, const int* q, BYTE* out,
+                                                               size_t stride)
+{
+    FastIdctBody(coef, q, out, stride);
+}
+
+#if defined(__x86_64__)
+// Eight 32-bit lanes; the 1-D pass runs on them as on plain integers.
+typedef int V8SI __attribute__((vector_size(32)));
+
+__attribute__((target("avx2"))) inline void Transpose8x8(__m256i* r)
+{
+    __m256i t0 = _mm256_unpacklo_epi32(r[0], r[1]), t1 = _mm256_unpackhi_epi32(r[0], r[1]);
+    __m256i t2 = _mm256_unpacklo_epi32(r[2], r[3]), t3 = _mm256_unpackhi_epi32(r[2], r[3]);
+    __m256i t4 = _mm256_unpacklo_epi32(r[4], r[5]), t5 = _mm256_unpackhi_epi32(r[4], r[5]);
+    __m256i t6 = _mm256_unpacklo_epi32(r[6], r[7]), t7 = _mm256_unpackhi_epi32(r[6], r[7]);
+    __m256i u0 = _mm256_unpacklo_epi64(t0, t2), u1 = _mm256_unpackhi_epi64(t0, t2);
+    __m256i u2 = _mm256_unpacklo_epi64(t1, t3), u3 = _mm256_unpackhi_epi64(t1, t3);
+    __m256i u4 = _mm256_unpacklo_epi64(t4, t6), u5 = _mm256_unpackhi_epi64(t4, t6);
+    __m256i u6 = _mm256_unpacklo_epi64(t5, t7), u7 = _mm256_unpackhi_epi64(t5, t7);
+    r[0] = _mm256_permute2x128_si256(u0, u4, 0x20);
+    r[1] = _mm256_permute2x128_si256(u1, u5, 0x20);
+    r[2] = _mm256_permute2x128_si256(u2, u6, 0x20);
+    r[3] = _mm256_permute2x128_si256(u3, u7, 0x20);
+    r[4] = _mm256_permute2x128_si256(u0, u4, 0x31);
+    r[5] = _mm256_permute2x128_si256(u1, u5, 0x31);
+    r[6] = _mm256_permute2x128_si256(u2, u6, 0x31);
+    r[7] = _mm256_permute2x128_si256(u3, u7, 0x31);
+}
+
+__attribute__((target("avx2"))) void FastIdctAvx2(const int16_t* coef, const int* q, BYTE* out, size_t stride)
+{
+    V8SI t[8];
+    __m256i acc = _mm256_setzero_si256();
+    for (int k = 0; k < 8; ++k) {
+        __m256i c = _mm256_cvtepi16_epi32(_mm_loadu_si128((const __m128i*)(coef + 8 * k)));
+        __m256i v = _mm256_mullo_epi32(c, _mm256_loadu_si256((const __m256i*)(q + 8 * k)));
+        acc = _mm256_or_si256(acc, _mm256_abs_epi32(v));
+        t[k] = (V8SI)v;
+    }
+    // Any lane at or above the limit: the reference takes the block.
+    __m256i over = _mm256_cmpgt_epi32(acc, _mm256_set1_epi32(FAST_IDCT_LIMIT - 1));
+    if (!_mm256_testz_si256(over, over)) {
+        ReferenceIdct(coef, q, out, stride);
+        return;
+    }
+    __m256i u[8]; // u[k]: output k of every row
+    Idct1D<V8SI, false>(t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7],
+                        [&u](int k, const V8SI& v) { u[k] = (__m256i)(v >> 8); });
+    Transpose8x8(u); // u[r]: row r
+    V8SI v[8];
+    for (int k = 0; k < 8; ++k)
+        v[k] = (V8SI)u[k];
+    V8SI px[8];
+    Idct1D<V8SI, true>(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7],
+                       [&px](int k, const V8SI& s) { px[k] = (s >> 14) + 128; });
+    for (int k = 0; k < 8; k += 2) {
+        // Saturating packs clamp as Clip does; packs_epi32 interleaves the
+        // halves, so row k lands in dwords 0 and 2, row k + 1 in 1 and 3.
+        __m256i x = _mm256_packs_epi32((__m256i)px[k], (__m256i)px[k + 1]);
+        x = _mm256_packus_epi16(x, x);
+        x = _mm256_permutevar8x32_epi32(x, _mm256_setr_epi32(0, 4, 1, 5, 0, 0, 0, 0));
+        __m128i b = _mm256_castsi256_si128(x);
+        _mm_storel_epi64((__m128i*)(out + k * stride), b);
+        _mm_storel_epi64((__m128i*)(out + (k + 1) * stride), _mm_srli_si128(b, 8));
+    }
+}
+#endif
+
+using PFNIDCT = void (*)(const int16_t*, const int*, BYTE*, size_t);
+
+PFNIDCT ChooseIdct()
+{
+#if defined(__x86_64__)
+    if (__builtin_cpu_supports("avx2"))
+        return FastIdctAvx2;
+#endif
+    return FastIdctSse2;
+}
+
+const PFNIDCT g_pfnFastIdct = ChooseIdct();
+
+// One block's samples at out from its coefficients (transposed layout);
+// bAc false when only its DC term is set.
+inline void IdctBlock(const int16_t* coef, bool bAc, const int* q, BYTE* out, size_t stride, bool bScalar)
+{
+    if (!bAc) {
+        // The row and column passes of a lone DC term give one flat value.
+        BYTE v = ClipWide((((int64_t)coef[0] * q[0] * 8 + 32) >> 6) + 128);
+        for (int y = 0; y < 8; ++y, out += stride)
+            memset(out, v, 8);
+        return;
+    }
+    if (bScalar)
+        ReferenceIdct(coef, q, out, stride);
+    else
+        g_pfnFastIdct(coef, q, out, stride);
 }
 
 // ---- entropy decoding ------------------------------------------------------------
 
-// Decodes one 8 x 8 block of the component and writes its samples at out.
-void DecodeBlock(tagJPEGCONTEXT& j, tagJPEGCOMPONENT& c, BYTE* out)
+// The zig-zag order into the transposed layout.
+constexpr BYTE ZigZagTransposed(int k)
 {
-    int* blk = j.Block;
-    const BYTE* q = j.QTab[c.iQTab];
+    return (BYTE)(((kZigZag[k] & 7) << 3) | (kZigZag[k] >> 3));
+}
 
-    FillBits(j, 32);
-    int s = DecodeSymbol(j, j.VlcTab[c.iDCTab]);
-    if (s < 0 || s > 11) {
-        j.iError = JPEG_SYNTAX_ERROR;
-        return;
+struct tagZIGZAGT {
+    BYTE v[64];
+    constexpr tagZIGZAGT() : v()
+    {
+        for (int k = 0; k < 64; ++k)
+            v[k] = ZigZagTransposed(k);
     }
+};
+constexpr tagZIGZAGT kZigZagT;
+
+// Decodes one block's quantised coefficients into coef (transposed
+// layout); 1 when it has an AC term, 0 when not, -1 on a syntax error.
+inline int DecodeCoefficients(tagJPEGBITS& j, const tagJPEGHUFF* huff, tagJPEGCOMPONENT& c, int16_t* coef)
+{
+    memset(coef, 0, 64 * sizeof(int16_t));
+    FillBits(j, 32);
+    int s = DecodeSymbol(j, huff[c.iDCTab]);
+    if (s < 0 || s > 11)
+        return -1;
     int diff = s ? ReceiveExtend(j, s) : 0;
     // Sixteen-bit prediction, as the coefficients of this format are.
     c.iDCPred = (int16_t)(uint16_t)(c.iDCPred + diff);
-    int dc = c.iDCPred * q[0];
+    coef[0] = (int16_t)c.iDCPred;
 
-    const tagJPEGVLC* ac = j.VlcTab[c.iACTab];
-    int k = 0;
-    bool bAc = false;
-    memset(blk, 0, sizeof(j.Block));
+    const tagJPEGHUFF& h = huff[c.iACTab];
+    int k = 0, bAc = 0;
     do {
         FillBits(j, 32);
-        int code = DecodeSymbol(j, ac);
+        int32_t fast = h.FastAc[Peek16(j) >> (16 - FAST_BITS)];
+        if (fast) {
+            j.nBufBits -= fast & 0xFF;
+            k += ((fast >> 8) & 0xFF) + 1;
+            if (k > 63)
+                return -1;
+            coef[kZigZagT.v[k]] = (int16_t)(fast >> 16);
+            bAc = 1;
+            continue;
+        }
+        int code = DecodeSymbol(j, h);
         if (code <= 0) {
             if (code < 0)
-                j.iError = JPEG_SYNTAX_ERROR;
+                return -1;
             break;
         }
         int size = code & 15;
-        if (!size && code != 0xF0) {
-            j.iError = JPEG_SYNTAX_ERROR;
-            return;
-        }
+        if (!size && code != 0xF0)
+            return -1;
         k += (code >> 4) + 1;
-        if (k > 63) {
-            j.iError = JPEG_SYNTAX_ERROR;
-            return;
-        }
+        if (k > 63)
+            return -1;
         if (size) {
-            blk[kZigZag[k]] = ReceiveExtend(j, size) * q[k];
-            bAc = true;
+            coef[kZigZagT.v[k]] = (int16_t)ReceiveExtend(j, size);
+            bAc = 1;
         }
     } while (k < 63);
+    return bAc;
+}
 
-    if (!bAc) {
-        // The row and column passes of a lone DC term give one flat value.
-        BYTE v = ClipWide((((int64_t)dc * 8 + 32) >> 6) + 128);
-        for (int y = 0; y < 8; ++y, out += c.iStride)
-            memset(out, v, 8);
-        return;
+// The samples of MCU row mby from its coefficients, in the order the scan
+// stores them.
+void IdctMcuRow(const tagJPEGCONTEXT& j, int mby, const int16_t* coef, const BYTE* flags)
+{
+    const auto& d = j.Idct;
+    const bool bScalar = d.bScalar;
+    for (int mbx = 0; mbx < d.iMbWidth; ++mbx) {
+        for (int i = 0; i < d.nComponents; ++i) {
+            const auto& c = d.Comp[i];
+            const int* q = d.QTabT[c.iQTab];
+            for (int sby = 0; sby < c.iSsy; ++sby) {
+                size_t row = (size_t)((mby * c.iSsy + sby) * 8);
+                for (int sbx = 0; sbx < c.iSsx; ++sbx, coef += 64, ++flags) {
+                    size_t col = (size_t)((mbx * c.iSsx + sbx) * 8);
+                    IdctBlock(coef, *flags, q, c.pPixels + row * c.iStride + col, (size_t)c.iStride, bScalar);
+                }
+            }
+        }
     }
-    blk[0] = dc;
-    for (int i = 0; i < 64; i += 8)
-        RowIdct(blk + i);
-    for (int i = 0; i < 8; ++i)
-        ColIdct(blk + i, out + i, (size_t)c.iStride);
+}
+
+int IdctSlotJob(tagJPEGCONTEXT& j, int iSlot)
+{
+    size_t n = (size_t)iSlot * j.Idct.nRowBlocks;
+    IdctMcuRow(j, j.SlotRow[iSlot], j.Idct.pCoef + n * 64, j.Idct.pFlags + n);
+    return JPEG_OK;
+}
+
+// ---- workers ---------------------------------------------------------------
+// Entropy decoding is serial; the IDCT of finished MCU rows, and then the
+// upsampling and colour of bands of the image, run on a few workers started
+// once and kept. Jobs are small numbers (a slot of coefficients, a band) on a
+// bounded queue; the decode waits for a slot to be free before filling it
+// again, and for every job before it moves on.
+
+constexpr int MAX_WORKERS = 8;
+// Jobs 0 .. 31 are IDCT slots, BAND_JOB + i is colour band i.
+constexpr int BAND_JOB = 32;
+constexpr int MAX_BANDS = 64;
+constexpr int MAX_JOBS = BAND_JOB + MAX_BANDS;
+// Below this many pixels handing work over costs about what it saves (more
+// so on a machine whose cores are busy with other work).
+constexpr size_t WORKER_MIN_PIXELS = 4 * 1024 * 1024;
+
+struct tagJPEGPOOL {
+    std::mutex Lock;
+    std::condition_variable WorkReady, JobDone;
+    int nWorkers;
+    int Queue[MAX_JOBS];
+    unsigned iHead, iTail; // queue positions (both only grow)
+    int nPending;          // queued or running
+    int iResult;           // the first failure of a job since ResetJobResult
+    bool bBusy[MAX_JOBS];
+};
+
+// Never destroyed: the workers still wait on it while the program exits.
+tagJPEGPOOL& g_Pool = *new tagJPEGPOOL();
+
+int RunJob(tagJPEGCONTEXT& j, int iJob);
+
+// Takes the next queued job and runs it with the lock released; false when
+// none is queued.
+bool RunQueuedJob(tagJPEGPOOL& p, std::unique_lock<std::mutex>& lock)
+{
+    if (p.iHead == p.iTail)
+        return false;
+    int job = p.Queue[p.iHead++ % MAX_JOBS];
+    lock.unlock();
+    int rc = RunJob(g_Jpeg, job);
+    lock.lock();
+    if (rc && !p.iResult)
+        p.iResult = rc;
+    p.bBusy[job] = false;
+    --p.nPending;
+    p.JobDone.notify_all();
+    return true;
+}
+
+DWORD WorkerProc(void*)
+{
+    tagJPEGPOOL& p = g_Pool;
+    std::unique_lock<std::mutex> lock(p.Lock);
+    for (;;)
+        if (!RunQueuedJob(p, lock))
+            p.WorkReady.wait(lock);
+}
+
+// The number of workers, started on first use; 0 on one core or when no
+// thread starts.
+int StartWorkers()
+{
+    tagJPEGPOOL& p = g_Pool;
+    if (p.nWorkers)
+        return p.nWorkers;
+    unsigned n = std::thread::hardware_concurrency();
+    n = n > 1 ? n - 1 : 0;
+    n = n > MAX_WORKERS ? MAX_WORKERS : n;
+    while ((unsigned)p.nWorkers < n && StartThread(WorkerProc, nullptr))
+        ++p.nWorkers;
+    return p.nWorkers;
+}
+
+void ResetJobResult()
+{
+    std::lock_guard<std::mutex> lock(g_Pool.Lock);
+    g_Pool.iResult = JPEG_OK;
+}
+
+// Queues job iJob (below MAX_JOBS), which must not be queued or running.
+void PushJob(int iJob)
+{
+    tagJPEGPOOL& p = g_Pool;
+    {
+        std::lock_guard<std::mutex> lock(p.Lock);
+        p.bBusy[iJob] = true;
+        ++p.nPending;
+        p.Queue[p.iTail++ % MAX_JOBS] = iJob;
+    }
+    p.WorkReady.notify_one();
+}
+
+// The waits run queued jobs themselves rather than sleep: on a busy machine
+// the workers may get no core for a while.
+void WaitForJob(int iJob)
+{
+    tagJPEGPOOL& p = g_Pool;
+    std::unique_lock<std::mutex> lock(p.Lock);
+    while (p.bBusy[iJob])
+        if (!RunQueuedJob(p, lock))
+            p.JobDone.wait(lock);
+}
+
+// Waits for every queued job; the first failure among them.
+int WaitForAllJobs()
+{
+    tagJPEGPOOL& p = g_Pool;
+    std::unique_lock<std::mutex> lock(p.Lock);
+    while (p.nPending)
+        if (!RunQueuedJob(p, lock))
+            p.JobDone.wait(lock);
+    return p.iResult;
 }
 
 // ---- segments ---------------------------------------------------------------
@@ -403,27 +801,41 @@ int DecodeHuffmanTables(tagJPEGCONTEXT& j)
         memcpy(counts, p + 1, 16);
         p += 17;
         n -= 17;
-        tagJPEGVLC* vlc = j.VlcTab[i];
-        int remain = 65536, spread = 65536;
+        tagJPEGHUFF& h = j.Huff[i];
+        memset(&h, 0, sizeof(h));
+        // Codes in canonical order fill the 16-bit code space from 0; what
+        // is left after the last one is no code.
+        uint32_t pos = 0;
+        int nSymbols = 0;
         for (int len = 1; len <= 16; ++len) {
-            spread >>= 1;
             int count = counts[len - 1];
-            if (!count)
-                continue;
+            uint32_t spread = 1u << (16 - len);
             if (n < (size_t)count)
                 return JPEG_SYNTAX_ERROR;
-            remain -= count * spread;
-            if (remain < 0)
+            if (pos + count * spread > 65536)
                 return JPEG_SYNTAX_ERROR;
-            for (int s = 0; s < count; ++s) {
-                tagJPEGVLC e = {(BYTE)len, p[s]};
-                for (int r = 0; r < spread; ++r)
-                    *vlc++ = e;
+            h.First[len] = (uint16_t)nSymbols;
+            for (int s = 0; s < count; ++s, pos += spread) {
+                BYTE sym = p[s];
+                h.Symbols[nSymbols++] = sym;
+                if (len > FAST_BITS)
+                    continue;
+                int first = (int)(pos >> (16 - FAST_BITS)), nFast = 1 << (FAST_BITS - len);
+                for (int f = 0; f < nFast; ++f) {
+                    h.Fast[first + f] = (uint16_t)((len << 8) | sym);
+                    // The coefficient too when its extra bits follow within the look-up.
+                    int size = sym & 15;
+                    if (!(i & 2) || !size || len + size > FAST_BITS)
+                        continue;
+                    int bits = (f >> (FAST_BITS - len - size)) & ((1 << size) - 1);
+                    int v = bits < (1 << (size - 1)) ? bits + 1 - (1 << size) : bits;
+                    h.FastAc[first + f] = (int32_t)((uint32_t)v << 16) | ((sym >> 4) << 8) | (len + size);
+                }
             }
+            h.PosEnd[len] = pos;
             p += count;
             n -= count;
         }
-        memset(vlc, 0, (size_t)remain * sizeof(tagJPEGVLC));
     }
     if (n)
         return JPEG_SYNTAX_ERROR;
@@ -459,6 +871,71 @@ int DecodeRestartInterval(tagJPEGCONTEXT& j)
     return JPEG_OK;
 }
 
+void ConvertReadyRows(tagJPEGCONTEXT& j, int mby);
+bool StartScanConverter(tagJPEGCONTEXT& j);
+void PlanBands(tagJPEGCONTEXT& j);
+
+// Queues the colour bands whose sources lie in the first nDone MCU rows.
+void PushReadyBands(tagJPEGCONTEXT& j, int nDone)
+{
+    while (j.iNextBand < j.nBands && j.BandNeeds[j.iNextBand] <= nDone)
+        PushJob(BAND_JOB + j.iNextBand++);
+}
+
+// The MCUs of the scan; each finished MCU row goes to the IDCT, on a worker
+// when there are any, while the next one is decoded into another slot.
+int DecodeMcus(tagJPEGCONTEXT& j)
+{
+    int mbx = 0, mby = 0, rstCount = j.iRstInterval, nextRst = 0, slot = 0;
+    tagJPEGBITS bits = {j.pPos, j.nSize, 0, 0, 0, false};
+    int16_t* coef = j.Idct.pCoef;
+    BYTE* flags = j.Idct.pFlags;
+    for (;;) {
+        for (int i = 0; i < j.nComponents; ++i) {
+            tagJPEGCOMPONENT& c = j.Comp[i];
+            for (int b = c.iSsx * c.iSsy; b > 0; --b, coef += 64, ++flags) {
+                int rc = DecodeCoefficients(bits, j.Huff, c, coef);
+                if (rc < 0)
+                    return JPEG_SYNTAX_ERROR;
+                *flags = (BYTE)rc;
+                if (BitsOverrun(bits))
+                    return JPEG_SYNTAX_ERROR;
+            }
+        }
+        if (++mbx >= j.iMbWidth) {
+            j.SlotRow[slot] = mby;
+            if (j.Idct.bWorkers) {
+                PushJob(slot);
+                slot = (slot + 1) % j.Idct.nSlots;
+                WaitForJob(slot);
+                // Slots are waited for in turn: every row before the one
+                // that last held this slot is done.
+                PushReadyBands(j, mby + 2 - j.Idct.nSlots);
+            } else {
+                IdctSlotJob(j, slot);
+                // Colour while the rows are still in the cache.
+                if (j.pConv)
+                    ConvertReadyRows(j, mby);
+            }
+            coef = j.Idct.pCoef + (size_t)slot * j.Idct.nRowBlocks * 64;
+            flags = j.Idct.pFlags + (size_t)slot * j.Idct.nRowBlocks;
+            mbx = 0;
+            if (++mby >= j.iMbHeight)
+                return JPEG_END_OF_SCAN;
+        }
+        if (j.iRstInterval && !--rstCount) {
+            bits.nBufBits &= ~7;
+            int marker = GetBits(bits, 16);
+            if (BitsOverrun(bits) || (marker & 0xFFF8) != 0xFFD0 || (marker & 7) != nextRst)
+                return JPEG_SYNTAX_ERROR;
+            nextRst = (nextRst + 1) & 7;
+            rstCount = j.iRstInterval;
+            for (int i = 0; i < 3; ++i)
+                j.Comp[i].iDCPred = 0;
+        }
+    }
+}
+
 int DecodeScan(tagJPEGCONTEXT& j)
 {
     if (!j.bFrame)
@@ -484,38 +961,42 @@ int DecodeScan(tagJPEGCONTEXT& j)
         return JPEG_UNSUPPORTED;
     SkipSegment(j);
 
-    int mbx = 0, mby = 0, rstCount = j.iRstInterval, nextRst = 0;
-    for (;;) {
-        for (int i = 0; i < j.nComponents; ++i) {
-            tagJPEGCOMPONENT& c = j.Comp[i];
-            for (int sby = 0; sby < c.iSsy; ++sby) {
-                size_t row = (size_t)((mby * c.iSsy + sby) * 8);
-                for (int sbx = 0; sbx < c.iSsx; ++sbx) {
-                    size_t col = (size_t)((mbx * c.iSsx + sbx) * 8);
-                    DecodeBlock(j, c, c.pPixels + row * c.iStride + col);
-                    if (j.iError)
-                        return j.iError;
-                    if (BitsOverrun(j))
-                        return JPEG_SYNTAX_ERROR;
-                }
-            }
-        }
-        if (++mbx >= j.iMbWidth) {
-            mbx = 0;
-            if (++mby >= j.iMbHeight)
-                return JPEG_END_OF_SCAN;
-        }
-        if (j.iRstInterval && !--rstCount) {
-            j.nBufBits &= ~7;
-            int marker = GetBits(j, 16);
-            if (BitsOverrun(j) || (marker & 0xFFF8) != 0xFFD0 || (marker & 7) != nextRst)
-                return JPEG_SYNTAX_ERROR;
-            nextRst = (nextRst + 1) & 7;
-            rstCount = j.iRstInterval;
-            for (int i = 0; i < 3; ++i)
-                j.Comp[i].iDCPred = 0;
-        }
+    auto& d = j.Idct;
+    for (int t = 0; t < 4; ++t)
+        for (int k = 0; k < 64; ++k)
+            d.QTabT[t][kZigZagT.v[k]] = j.QTab[t][k];
+    int nBlocks = 0;
+    d.nComponents = j.nComponents;
+    d.iMbWidth = j.iMbWidth;
+    for (int i = 0; i < j.nComponents; ++i) {
+        const tagJPEGCOMPONENT& c = j.Comp[i];
+        nBlocks += c.iSsx * c.iSsy;
+        d.Comp[i] = {c.pPixels, c.iStride, c.iSsx, c.iSsy, c.iQTab};
     }
+    d.nRowBlocks = nBlocks * j.iMbWidth;
+    d.bScalar = g_iJpegPath == JPEG_PATH_SCALAR;
+    d.bWorkers = false;
+    if (g_iJpegPath == JPEG_PATH_WORKERS ||
+        (g_iJpegPath == JPEG_PATH_BEST && (size_t)j.iWidth * j.iHeight >= WORKER_MIN_PIXELS))
+        d.bWorkers = StartWorkers() > 0;
+    d.nSlots = d.bWorkers ? 2 * g_Pool.nWorkers + 2 : 1;
+    d.pCoef = (int16_t*)AllocMemory((size_t)d.nSlots * d.nRowBlocks * 64 * sizeof(int16_t));
+    d.pFlags = (BYTE*)AllocMemory((size_t)d.nSlots * d.nRowBlocks);
+    if (!d.pCoef || !d.pFlags)
+        return JPEG_OUT_OF_MEMORY;
+    if (!d.bWorkers) {
+        // The scalar path keeps the plain order: all planes, then colour.
+        if (j.nComponents == 3 && !d.bScalar && !StartScanConverter(j))
+            return JPEG_OUT_OF_MEMORY;
+        return DecodeMcus(j);
+    }
+    ResetJobResult();
+    if (j.nComponents == 3)
+        PlanBands(j);
+    int rc = DecodeMcus(j);
+    // Every worker is done with the planes before anything else touches them.
+    WaitForAllJobs();
+    return rc;
 }
 
 // ---- upsampling and colour ---------------------------------------------------------
@@ -526,8 +1007,8 @@ int DecodeScan(tagJPEGCONTEXT& j)
 //   outputs 0, 1, 2:        c(139 s0 - 11 s1), c(104 s0 + 27 s1 - 3 s2), c(28 s0 + 109 s1 - 9 s2)
 //   outputs 2i + 3, 2i + 4: c(-9 s(i) + 111 s(i+1) + 29 s(i+2) - 3 s(i+3)) and the mirror taps
 //   last three outputs:     c(28 t1 + 109 t2 - 9 t3), c(104 t1 + 27 t2 - 3 t3), c(139 t1 - 11 t2)
-// Horizontally the first doubling takes t1 .. t3 from the end of the stored
-// row, which reaches to the MCU edge. The rows are made on demand while the
+// Horizontally t1 .. t3 are the component's own last samples, not the MCU
+// padding after them, which holds no colour of the picture. The rows are made on demand while the
 // colour conversion walks down the image, so no doubled plane is stored:
 // each vertical level keeps the last four rows it made.
 
@@ -550,9 +1031,18 @@ inline uint16_t Taps(uint16_t ka, int a, uint16_t kb, int b, uint16_t kc, int c,
 // Chunks of a length the compiler knows let it vectorise at -O2.
 constexpr int CHUNK = 16;
 
-// Doubles n >= 3 samples into 2n; 'end' is one past the line's last sample.
-void DoubleLine(const BYTE* __restrict in, int n, const BYTE* end, BYTE* __restrict out)
+// The upsampling and colour loops, built for the baseline and for AVX2 (the
+// integer arithmetic gives the same bytes on both).
+#if defined(__x86_64__)
+#define SIMD_CLONES __attribute__((target_clones("avx2", "default"))) JPEG_VECTORIZE
+#else
+#define SIMD_CLONES
+#endif
+
+// Doubles n >= 3 samples into 2n.
+SIMD_CLONES void DoubleLine(const BYTE* __restrict in, int n, BYTE* __restrict out)
 {
+    const BYTE* end = in + n;
     out[0] = Cf16(Taps(139, in[0], (uint16_t)-11, in[1], 0, 0, 0, 0));
     out[1] = Cf16(Taps(104, in[0], 27, in[1], (uint16_t)-3, in[2], 0, 0));
     out[2] = Cf16(Taps(28, in[0], 109, in[1], (uint16_t)-9, in[2], 0, 0));
@@ -583,7 +1073,7 @@ void DoubleLine(const BYTE* __restrict in, int n, const BYTE* end, BYTE* __restr
 }
 
 // out[x] = c(ka a[x] + kb b[x] + kc c[x] + kd d[x]).
-void FilterRows(BYTE* __restrict out, int w, const BYTE* __restrict a, int ka, const BYTE* __restrict b, int kb,
+SIMD_CLONES void FilterRows(BYTE* __restrict out, int w, const BYTE* __restrict a, int ka, const BYTE* __restrict b, int kb,
                 const BYTE* __restrict c, int kc, const BYTE* __restrict d, int kd)
 {
     const uint16_t ua = (uint16_t)ka, ub = (uint16_t)kb, uc = (uint16_t)kc, ud = (uint16_t)kd;
@@ -618,13 +1108,11 @@ const BYTE* AcrossRow(tagROWSOURCE& rs, int y)
         return in;
     BYTE* slot = rs.pRing[0] + (size_t)(y & 3) * rs.iWidth;
     int n = rs.iPlaneWidth;
-    const BYTE* end = in + rs.iStride;
     for (int k = 0; k < rs.nH; ++k) {
         BYTE* out = k == rs.nH - 1 ? slot : rs.pLine[k & 1];
-        DoubleLine(in, n, end, out);
+        DoubleLine(in, n, out);
         n *= 2;
         in = out;
-        end = out + n;
     }
     return slot;
 }
@@ -735,6 +1223,95 @@ inline void YccToRgb(const BYTE* __restrict py, const BYTE* __restrict pb, const
     }
 }
 
+// Output rows y0 .. y1 - 1 of a colour image.
+// Colour rows made in order from the planes, as far as they are decoded.
+struct tagJPEGCONVERTER {
+    tagROWSOURCE rs[3];
+    BYTE* pBlocks[3];
+    int y; // the next output row
+};
+
+void EndConverter(tagJPEGCONVERTER& cv)
+{
+    for (BYTE*& b : cv.pBlocks) {
+        FreeMemory(b);
+        b = nullptr;
+    }
+}
+
+// False without memory.
+bool StartConverter(const tagJPEGCONTEXT& j, tagJPEGCONVERTER& cv, int y)
+{
+    memset(&cv, 0, sizeof(cv));
+    cv.y = y;
+    for (int i = 0; i < 3; ++i)
+        if (!InitRowSource(cv.rs[i], j.Comp[i], j.iWidth, j.iHeight, &cv.pBlocks[i])) {
+            EndConverter(cv);
+            return false;
+        }
+    return true;
+}
+
+// Makes the output rows up to y1 - 1.
+SIMD_CLONES void ConvertTo(const tagJPEGCONTEXT& j, tagJPEGCONVERTER& cv, int y1)
+{
+    tagROWSOURCE* rs = cv.rs;
+    BYTE* rgb = j.pRgb + (size_t)cv.y * j.iWidth * 3;
+    for (; cv.y < y1; ++cv.y, rgb += (size_t)j.iWidth * 3) {
+        const BYTE* py = SourceRow(rs[0], rs[0].nV, cv.y);
+        const BYTE* pb = SourceRow(rs[1], rs[1].nV, cv.y);
+        const BYTE* pr = SourceRow(rs[2], rs[2].nV, cv.y);
+        int x = 0;
+        for (; x + CHUNK <= j.iWidth; x += CHUNK)
+            YccToRgb(py + x, pb + x, pr + x, CHUNK, rgb + 3 * x);
+        YccToRgb(py + x, pb + x, pr + x, j.iWidth - x, rgb + 3 * x);
+    }
+}
+
+// The output rows whose sources lie within the first MCU rows up to mby:
+// each doubling down reaches at most two rows below half its row, so a
+// plane row beyond (y >> nV) + 3 is never needed for output row y.
+int ReadyRows(const tagJPEGCONTEXT& j, const tagJPEGCONVERTER& cv, int mby)
+{
+    int ready = j.iHeight;
+    for (int i = 0; i < 3; ++i) {
+        const tagJPEGCOMPONENT& c = j.Comp[i];
+        int decoded = (mby + 1) * 8 * c.iSsy;
+        if (decoded >= c.iHeight)
+            continue;
+        int rows = decoded > 4 ? (decoded - 4) << cv.rs[i].nV : 0;
+        ready = rows < ready ? rows : ready;
+    }
+    return ready;
+}
+
+// The converter that follows the scan on one thread; false without memory.
+bool StartScanConverter(tagJPEGCONTEXT& j)
+{
+    j.pConv = (tagJPEGCONVERTER*)AllocMemory(sizeof(tagJPEGCONVERTER));
+    if (j.pConv && StartConverter(j, *j.pConv, 0))
+        return true;
+    FreeMemory(j.pConv);
+    j.pConv = nullptr;
+    return false;
+}
+
+void ConvertReadyRows(tagJPEGCONTEXT& j, int mby)
+{
+    ConvertTo(j, *j.pConv, ReadyRows(j, *j.pConv, mby));
+}
+
+// Output rows y0 .. y1 - 1 of a colour image.
+int ConvertRows(const tagJPEGCONTEXT& j, int y0, int y1)
+{
+    tagJPEGCONVERTER cv;
+    if (!StartConverter(j, cv, y0))
+        return JPEG_OUT_OF_MEMORY;
+    ConvertTo(j, cv, y1);
+    EndConverter(cv);
+    return JPEG_OK;
+}
+
 int Convert(tagJPEGCONTEXT& j)
 {
     if (j.nComponents == 1) {
@@ -747,27 +1324,48 @@ int Convert(tagJPEGCONTEXT& j)
         }
         return JPEG_OK;
     }
-    tagROWSOURCE rs[3];
-    BYTE* blocks[3] = {};
-    int rc = JPEG_OK;
-    for (int i = 0; i < 3; ++i)
-        if (!InitRowSource(rs[i], j.Comp[i], j.iWidth, j.iHeight, &blocks[i]))
-            rc = JPEG_OUT_OF_MEMORY;
-    if (!rc) {
-        BYTE* rgb = j.pRgb;
-        for (int y = 0; y < j.iHeight; ++y, rgb += (size_t)j.iWidth * 3) {
-            const BYTE* py = SourceRow(rs[0], rs[0].nV, y);
-            const BYTE* pb = SourceRow(rs[1], rs[1].nV, y);
-            const BYTE* pr = SourceRow(rs[2], rs[2].nV, y);
-            int x = 0;
-            for (; x + CHUNK <= j.iWidth; x += CHUNK)
-                YccToRgb(py + x, pb + x, pr + x, CHUNK, rgb + 3 * x);
-            YccToRgb(py + x, pb + x, pr + x, j.iWidth - x, rgb + 3 * x);
-        }
+    if (j.pConv) {
+        ConvertTo(j, *j.pConv, j.iHeight);
+        return JPEG_OK;
     }
-    for (BYTE* b : blocks)
-        FreeMemory(b);
-    return rc;
+    if (!j.Idct.bWorkers)
+        return ConvertRows(j, 0, j.iHeight);
+    PushReadyBands(j, j.iMbHeight);
+    return WaitForAllJobs();
+}
+
+// Bands of output rows for the workers, each with its own upsampling rows,
+// and the MCU rows each needs decoded first (see ReadyRows).
+void PlanBands(tagJPEGCONTEXT& j)
+{
+    j.iBandRows = 48;
+    j.nBands = (j.iHeight + j.iBandRows - 1) / j.iBandRows;
+    if (j.nBands > MAX_BANDS) {
+        j.nBands = MAX_BANDS;
+        j.iBandRows = (j.iHeight + MAX_BANDS - 1) / MAX_BANDS;
+    }
+    j.iNextBand = 0;
+    for (int b = 0; b < j.nBands; ++b) {
+        int last = (b + 1) * j.iBandRows < j.iHeight ? (b + 1) * j.iBandRows - 1 : j.iHeight - 1, need = 0;
+        for (int i = 0; i < 3; ++i) {
+            const tagJPEGCOMPONENT& c = j.Comp[i];
+            int nV = 0;
+            while ((c.iHeight << nV) < j.iHeight)
+                ++nV;
+            int row = (last >> nV) + 4 < c.iHeight ? (last >> nV) + 4 : c.iHeight - 1;
+            int rows = row / (8 * c.iSsy) + 1;
+            need = rows > need ? rows : need;
+        }
+        j.BandNeeds[b] = need;
+    }
+}
+
+int RunJob(tagJPEGCONTEXT& j, int iJob)
+{
+    if (iJob < BAND_JOB)
+        return IdctSlotJob(j, iJob);
+    int y0 = (iJob - BAND_JOB) * j.iBandRows, y1 = y0 + j.iBandRows < j.iHeight ? y0 + j.iBandRows : j.iHeight;
+    return ConvertRows(j, y0, y1);
 }
 
 int Decode(tagJPEGCONTEXT& j)
@@ -859,5 +1457,16 @@ void ResetJpegDecoder()
     for (int i = 0; i < 3; ++i)
         FreeMemory(g_Jpeg.Comp[i].pPixels);
     FreeMemory(g_Jpeg.pRgb);
+    if (g_Jpeg.pConv) {
+        EndConverter(*g_Jpeg.pConv);
+        FreeMemory(g_Jpeg.pConv);
+    }
+    FreeMemory(g_Jpeg.Idct.pCoef);
+    FreeMemory(g_Jpeg.Idct.pFlags);
     memset(&g_Jpeg, 0, sizeof(g_Jpeg));
+}
+
+void SetJpegDecoderPath(int iPath)
+{
+    g_iJpegPath = iPath;
 }

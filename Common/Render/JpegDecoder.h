@@ -3,6 +3,8 @@
 // one or three components with power-of-two sampling, one interleaved scan,
 // restart intervals. All state lives in one context for the whole program
 // (main thread only); each decode runs start to finish inside one caller.
+// Large images share the work with a few worker threads started on first
+// use; all of it is done when DecodeJpeg returns.
 #include <cstddef>
 
 #include "Types.h"
@@ -30,3 +32,13 @@ size_t GetJpegImageSize();
 
 // Frees the planes and the RGB block and zeroes the context.
 void ResetJpegDecoder();
+
+// Which code does the work. Every path gives the same bytes; the scalar one
+// is the reference that tests and benchmarks compare the others with.
+enum : int {
+    JPEG_PATH_BEST = 0,       // SIMD where the CPU has it, workers for large images
+    JPEG_PATH_ONE_THREAD = 1, // SIMD, on the calling thread only
+    JPEG_PATH_SCALAR = 2,     // portable code, on the calling thread only
+    JPEG_PATH_WORKERS = 3,    // SIMD and workers whatever the image's size
+};
+void SetJpegDecoderPath(int iPath);

@@ -141,6 +141,16 @@ tagITEXINFO* LoadTexture(const char* szName, DWORD dwUsage, tagTEXINFO* pInfo)
         }
     }
     if (!t->dwGLName) {
+        // A missing image is the caller's to report; one that is there but
+        // read as nothing is damaged.
+        for (const tagTEXTUREFORMAT& f : TextureFormats) {
+            memcpy(slot, f.szExtension, EXTENSION_SLOT + 1);
+            if (FileExists(szPath)) {
+                if (pLog)
+                    pLog->Print(LOG_MESSAGE, "%s is damaged: no image read from it", szPath);
+                break;
+            }
+        }
         TextureList.Remove(t);
         return nullptr;
     }

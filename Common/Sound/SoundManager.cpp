@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Env.h"
+#include "FileLayer.h"
 #include "Log.h"
 #include "Memory.h"
 #include "StringUtil.h"
@@ -144,8 +145,12 @@ tagSAMPLE* CSoundManager::LoadSample(const char* szPath)
     }
 
     tagWAVDATA* wav = LoadWav(path);
-    if (!wav)
+    if (!wav) {
+        // Missing samples are normal (a game may leave some out); a file there is damaged.
+        if (FileExists(path) && pLog)
+            pLog->Print(LOG_MESSAGE, "%s is damaged: no WAV sound read from it", path);
         return nullptr;
+    }
     const BYTE* f = wav->pFormat;
     WORD tag = ReadU16(f), channels = ReadU16(f + 2), bits = ReadU16(f + 14);
     DWORD rate = ReadU32(f + 4), byteRate = ReadU32(f + 8);
@@ -154,6 +159,8 @@ tagSAMPLE* CSoundManager::LoadSample(const char* szPath)
     // OpenAL takes 8- and 16-bit PCM, mono or stereo, and nothing else.
     bool playable = (tag == 1 || tag == 0xFFFE) && (channels == 1 || channels == 2) && (bits == 8 || bits == 16) &&
                     rate && byteRate;
+    if (!playable && pLog)
+        pLog->Print(LOG_MESSAGE, "%s is not 8- or 16-bit PCM, mono or stereo: not played", path);
     tagSAMPLE* sample = playable ? (tagSAMPLE*)AllocZeroedMemory(sizeof(tagSAMPLE)) : nullptr;
     if (!sample) {
         FreeWav(wav);

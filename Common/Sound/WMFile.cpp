@@ -169,6 +169,8 @@ void CWMFile::OpenAudio()
         delete decoder;
         bOpen = 0;
         bLoading = 0;
+        bOpenFailed = 1;
+        PostAppMessage(WM_MEDIAEVENT, 0, iIndex);
         return;
     }
     {
@@ -303,6 +305,9 @@ void CWMFile::Mute(int iOn)
 
 void CWMFile::HandleGraphEvents()
 {
+    // The log is the main thread's: a track that the worker found damaged is said here.
+    if (bOpenFailed.exchange(0) && !bLoading.load() && pLog)
+        pLog->Print(LOG_MESSAGE, "%s is damaged: no MP3 music read from it", szPath);
     if (iIndex < 0 || iIndex > 2 || !bOpen.load() || !pGraph)
         return;
     bool ended = false;

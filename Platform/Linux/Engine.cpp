@@ -152,6 +152,9 @@ void InitEngine()
         pLog->Print(4, "Platform: Mobile Emulator");
         pLog->Print(4, "DIP switch is 0x%08x", OSEnv.dwDipSwitch);
         pLog->Print(4, "Local dir is %s", OSEnv.szLocalDir);
+        // Said before the first missing file stops the start.
+        if (*GetDataSearch())
+            pLog->Print(LOG_MESSAGE, "No data tree found; looked in %s", GetDataSearch());
     }
 
     StrFormat(OSEnv.szDataZip, sizeof(OSEnv.szDataZip), "%sData.zip", AppInfo.szAssetDir);

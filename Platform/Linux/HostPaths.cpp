@@ -120,26 +120,88 @@ static bool HoldsData(const char* szFolder, const char* szName)
            (StrFormat(path, sizeof(path), "%s%s/Assets", szFolder, szName) && FolderExists(path));
 }
 
+// Where the last search looked, for the message when it found nothing.
+static char szSearched[8192];
+
+static void NoteSearched(const char* szFolder, const char* szName)
+{
+    size_t n = strlen(szSearched);
+    // A list cut short still names the first places.
+    StrFormat(szSearched + n, sizeof(szSearched) - n, "%s%s%s/", n ? ", " : "", szFolder, szName);
+}
+
+// True when the search has already tried the folder (the current folder is
+// often the program's own or one above it).
+static bool Tried(const char* szFolder, const char* szName)
+{
+    char place[4096];
+    if (!StrFormat(place, sizeof(place), "%s%s/", szFolder, szName))
+        return false;
+    const size_t n = strlen(place);
+    for (const char* p = szSearched; (p = strstr(p, place)) != nullptr; ++p)
+        if ((p == szSearched || p[-1] == ' ') && (p[n] == 0 || p[n] == ','))
+            return true;
+    return false;
+}
+
+static bool TryFolder(const char* szFolder, const char* szName)
+{
+    if (Tried(szFolder, szName))
+        return false;
+    NoteSearched(szFolder, szName);
+    if (!HoldsData(szFolder, szName) || chdir(szFolder) != 0)
+        return false;
+    szSearched[0] = 0;
+    return true;
+}
+
+const char* GetDataSearch()
+{
+    return szSearched;
+}
+
+bool EnterDataFolderFrom(const char* szProgramDir, const char* szBuiltFrom, const char* szName)
+{
+    szSearched[0] = 0;
+    char folder[4096] = "";
+    if (CopyFolder(folder, sizeof(folder), szProgramDir, "")) {
+        char installed[4096];
+        if (StrFormat(installed, sizeof(installed), "%s../share/%s/", folder, szName) && TryFolder(installed, szName))
+            return true;
+        for (;;) {
+            if (TryFolder(folder, szName))
+                return true;
+            // Up one level: cut the last component ("/a/b/" -> "/a/").
+            size_t n = strlen(folder);
+            if (n <= 1)
+                break;
+            folder[n - 1] = 0;
+            char* slash = strrchr(folder, '/');
+            if (!slash)
+                break;
+            slash[1] = 0;
+        }
+    }
+    // Started from a folder that holds the tree: stay there.
+    char cwd[4096];
+    if (getcwd(cwd, sizeof(cwd) - 1)) {
+        size_t n = strlen(cwd);
+        if (n && cwd[n - 1] != '/')
+            StrFormat(cwd + n, sizeof(cwd) - n, "/");
+        if (TryFolder(cwd, szName))
+            return true;
+    }
+    // Last, the checkout the program was built from (a build folder outside it).
+    if (szBuiltFrom && *szBuiltFrom && CopyFolder(folder, sizeof(folder), szBuiltFrom, "") && TryFolder(folder, szName))
+        return true;
+    return false;
+}
+
+#ifndef KEVA_BUILT_FROM
+#define KEVA_BUILT_FROM ""
+#endif
+
 bool EnterDataFolder(const char* szName)
 {
-    char folder[4096];
-    StrCopy(folder, GetProgramDir());
-    if (!folder[0])
-        return false;
-    char installed[4096];
-    if (StrFormat(installed, sizeof(installed), "%s../share/%s/", folder, szName) && HoldsData(installed, szName))
-        return chdir(installed) == 0;
-    for (;;) {
-        if (HoldsData(folder, szName))
-            return chdir(folder) == 0;
-        // Up one level: cut the last component ("/a/b/" -> "/a/").
-        size_t n = strlen(folder);
-        if (n <= 1)
-            return false;
-        folder[n - 1] = 0;
-        char* slash = strrchr(folder, '/');
-        if (!slash)
-            return false;
-        slash[1] = 0;
-    }
+    return EnterDataFolderFrom(GetProgramDir(), KEVA_BUILT_FROM, szName);
 }

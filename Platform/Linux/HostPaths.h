@@ -17,7 +17,13 @@ bool FolderExists(const char* szPath);
 // space or a read-only file system refuse it.
 bool MakeWritableFolder(const char* szPath);
 // Makes the folder holding the data tree "<name>/" the current folder, as a
-// program started from its shortcut runs in its install folder: the
-// program's folder or one above it, or an installed share/<name> beside it.
+// program started from its shortcut runs in its install folder: an installed
+// share/<name> beside the program's folder, that folder or one above it, the
+// current folder, and last the checkout the program was built from.
 // False (and the current folder kept) when none holds it.
 bool EnterDataFolder(const char* szName);
+// The same search from the given folders (either may be empty).
+bool EnterDataFolderFrom(const char* szProgramDir, const char* szBuiltFrom, const char* szName);
+// The folders the last search tried, in order, comma-separated, when it
+// found nothing; empty after a search that found the tree.
+const char* GetDataSearch();

@@ -1,4 +1,5 @@
 // Program entry: finds the data, then runs the shell on SDL.
+#include <cstdio>
 #include <cstring>
 
 #include "CrashHandler.h"
@@ -24,7 +25,8 @@ int main(int argc, char** argv)
     char name[256] = "TBKN";
     if (GetProgramPath(path, sizeof(path)))
         GetProgramName(path, name, sizeof(name));
-    EnterDataFolder(name);
+    if (!EnterDataFolder(name))
+        fprintf(stderr, "%s: no data tree found; looked in %s\n", name, GetDataSearch());
 
     pBackend = NewSdlBackend();
     if (!pBackend)

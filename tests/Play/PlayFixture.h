@@ -15,6 +15,7 @@
 #include "GameConfig.h"
 #include "LeakScope.h"
 #include "Level2D.h"
+#include "LevelScene.h"
 #include "LifecycleFixture.h"
 #include "ParticleManager.h"
 #include "RawImage.h"
@@ -26,25 +27,6 @@
 #include "VirtualScreen.h"
 #include "Window.h"
 
-inline QWORD g_qwPlayFrames;
-inline QWORD PlayCounter() { return g_qwPlayFrames; }
-
-inline void UpdateLevelOnly()
-{
-    if (pLevel)
-        pLevel->Update();
-}
-
-inline void RenderLevelOnly()
-{
-    BeginFrame(0);
-    BeginScene();
-    if (pLevel)
-        pLevel->Render();
-    EndScene();
-    PresentFrame();
-}
-
 class PlayTest : public LifecycleTest {
 protected:
     void SetUp() override
@@ -55,7 +37,8 @@ protected:
         SetCounterSource(PlayCounter, 60);
         SaveEnv("SDL_VIDEODRIVER", "offscreen");
         const char* source = getenv("KEVA_SOURCE_DIR");
-        cwd = std::make_unique<ScopedCurrentDir>(source ? source : "../../..");
+        BeforeStart();
+        cwd = std::make_unique<ScopedCurrentDir>(!dataRoot.empty() ? dataRoot : source ? source : "../../..");
         ASSERT_TRUE(tmp.Write("home/.local/share/PLX/TBKN/TBKN.cmd.txt", "-f=0\r\n"));
         sdl.reset(NewSdlBackend());
         ASSERT_NE(sdl, nullptr);
@@ -66,14 +49,13 @@ protected:
         ASSERT_TRUE(CreateAppWindow(&app));
         ASSERT_TRUE(sdl->CreateContext(app.PVRShellGet(prefColorBits), app.PVRShellGet(prefSwapInterval)));
         ASSERT_TRUE(app.InitView());
+        if (bStartMayStop && OSEnv.bQuit)
+            return;
         ASSERT_EQ(OSEnv.bQuit, 0u) << "the engine started";
 
-        // The game's start made the level scene, the tuning and the particles.
-        ASSERT_NE(pLevel, nullptr);
+        ASSERT_NE(pLevel, nullptr) << "made by the game's start";
         ASSERT_NE(pParticleManager, nullptr);
-        fFrameRate = 60.0f;
-        OSEnv.pfnUpdate = UpdateLevelOnly;
-        OSEnv.pfnRender = RenderLevelOnly;
+        MakeLevelScene();
     }
 
     void TearDown() override
@@ -95,6 +77,9 @@ protected:
         cwd.reset();
         LifecycleTest::TearDown();
     }
+
+    // Runs before the engine starts, with the per-user folders in place.
+    virtual void BeforeStart() {}
 
     // One pass of the shell's loop: queued messages, then a frame.
     bool Pass()
@@ -128,17 +113,7 @@ protected:
     // The level of the demo table: layout, HUD and weather, then Start.
     void PlayLevel(const char* szName, DWORD dwKind, DWORD dwWeather)
     {
-        char szPath[260];
-        StrCopy(szPath, szName);
-        ASSERT_TRUE(FindLayout(szPath)) << szName;
-        StrCopy(szHudPath, "HUD");
-        ASSERT_TRUE(FindLayout(szHudPath));
-        BeginVirtualScreen();
-        ASSERT_TRUE(pLevel->Load(dwKind, szPath, szName)) << szPath;
-        pLevel->LoadHud(dwWeather);
-        pLevel->Start();
-        EndVirtualScreen();
-        OSEnv.dwState = STATE_PLAY;
+        ASSERT_TRUE(StartLevelScene(szName, dwKind, dwWeather)) << szName;
     }
 
     // The next presented frame, through the screenshot key.
@@ -157,6 +132,10 @@ protected:
         }
     }
 
+    // The folder holding the data tree, the checkout's when empty.
+    std::string dataRoot;
+    // A start stopped by a critical error ends SetUp without a level.
+    bool bStartMayStop = false;
     std::unique_ptr<LibraryLeakScope> leaks;
     std::unique_ptr<CShellBackend> sdl;
     std::unique_ptr<ScopedCurrentDir> cwd;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -84,6 +86,8 @@ TEST(JpegDecoderTest, AcceptedVariantsMatchDjpeg)
         {"s411", 14, 2.0},       {"s1x4", 10, 1.8},       {"s4x2", 13, 2.2},     {"grey", 1, 0.05},       {"rst-rows", 10, 0.7}, {"rst-blocks", 3, 0.1},
         {"optimized", 10, 0.7},  {"q100", 3, 0.1},        {"q5", 9, 0.7},        {"odd15x9", 5, 0.8},
         {"grey1x1", 0, 0.0},     {"color100x60", 6, 0.6}, {"grey100x60", 1, 0.05},
+        // Padding past the picture's right edge that differs from its last column.
+        {"ramp8x8", 10, 3.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -264,6 +268,45 @@ TEST(JpegDecoderTest, EveryPrefixOfAFileStopsCleanly)
         // holds until the missing part reaches an actual code.
         EXPECT_GT(nDecoded, 0) << name;
     }
+}
+
+// The SIMD and threaded paths against the scalar reference, byte for byte,
+// on every test file the decoder accepts: every sampling mode, odd sizes,
+// restart intervals, coarse and fine quantisation; and, with every
+// quantisation step raised to 255, coefficients far outside what 8-bit
+// samples give, which the fast IDCT hands back to the reference.
+TEST(JpegDecoderTest, EveryPathGivesTheScalarBytes)
+{
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const auto& e : std::filesystem::directory_iterator(JpegFixtureDir()))
+        if (e.path().extension() == ".jpg")
+            files.emplace_back(e.path().filename().string(), JpegFixture(e.path().filename().string()));
+    std::sort(files.begin(), files.end());
+    for (const char* name : {"s420.jpg", "rst-blocks.jpg", "s4x2.jpg", "q100.jpg"}) {
+        JpegFile f(JpegFixture(name));
+        ASSERT_TRUE(f.Valid()) << name;
+        for (int t = 0; t < f.Count(0xDB); ++t)
+            memset(f.Payload(0xDB, t) + 1, 255, 64);
+        files.emplace_back(std::string("coarsest steps of ") + name, f.bytes);
+    }
+    int nDecoded = 0;
+    for (const auto& [name, bytes] : files) {
+        SCOPED_TRACE(name);
+        SetJpegDecoderPath(JPEG_PATH_SCALAR);
+        Decoded ref = Decode(bytes);
+        for (int path : {JPEG_PATH_ONE_THREAD, JPEG_PATH_WORKERS, JPEG_PATH_BEST}) {
+            SCOPED_TRACE(path);
+            SetJpegDecoderPath(path);
+            Decoded d = Decode(bytes);
+            EXPECT_EQ(ref.rc, d.rc);
+            EXPECT_EQ(ref.w, d.w);
+            EXPECT_EQ(ref.h, d.h);
+            EXPECT_TRUE(ref.pixels == d.pixels);
+        }
+        nDecoded += ref.rc == JPEG_OK;
+    }
+    SetJpegDecoderPath(JPEG_PATH_BEST);
+    EXPECT_GE(nDecoded, 20);
 }
 
 TEST(JpegDecoderTest, StateIsResetBetweenDecodes)

@@ -1,5 +1,8 @@
 #include "HostFakes.h"
 
+#include <cstdint>
+#include <thread>
+
 #include "App.h"
 #include "StringUtil.h"
 #include "Window.h"
@@ -79,6 +82,17 @@ DWORD GetProcessNumber()
 bool IsProcessRunning(DWORD dwProcess)
 {
     return dwProcess && (dwProcess == Host.dwProcess || dwProcess == Host.dwOtherRunning);
+}
+
+// Real threads: the JPEG decoder's workers run on them.
+void* StartThread(PFNTHREADPROC pfnProc, void* pArg)
+{
+    if (!pfnProc)
+        return nullptr;
+    std::thread t(pfnProc, pArg);
+    void* handle = (void*)(uintptr_t)t.native_handle();
+    t.detach();
+    return handle;
 }
 
 // The host's engine file: the frame statistics, and a modal loop that runs

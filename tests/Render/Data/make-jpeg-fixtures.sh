@@ -48,6 +48,11 @@ save("card100x60.ppm", 100, 60)
 save("card61x37.pgm", 61, 37, grey=True)
 save("card1x1.pgm", 1, 1, grey=True)
 save("card100x60.pgm", 100, 60, grey=True)
+# A colour ramp in one 4:2:0 block: the padding beyond its 8 columns differs
+# from its last column, which shows where the upsampling takes its edge from.
+with open("ramp8x8.ppm", "wb") as f:
+    f.write(b"P6\n8 8\n255\n")
+    f.write(bytes(v for y in range(8) for x in range(8) for v in (40 + 200 * x // 7, 90, 230 - 190 * x // 7)))
 PY
 
 q="-quality 85 -dct int"
@@ -69,11 +74,12 @@ cjpeg -quality 5 -sample 2x2 card61x37.ppm > quant16.jpg
 cjpeg $q -sample 2x2 card15x9.ppm > odd15x9.jpg
 cjpeg $q card1x1.pgm > grey1x1.jpg
 cjpeg $q -sample 2x2 card100x60.ppm > color100x60.jpg
+cjpeg $q -sample 2x2 ramp8x8.ppm > ramp8x8.jpg
 cjpeg $q card100x60.pgm > grey100x60.jpg
 cjpeg $q -progressive card61x37.ppm > progressive.jpg
 cjpeg $q -arithmetic card61x37.ppm > arithmetic.jpg
 
-for f in s444 s422 s420 s440 s411 s1x4 s4x2 rst-rows rst-blocks optimized q100 q5 odd15x9 color100x60; do
+for f in s444 s422 s420 s440 s411 s1x4 s4x2 rst-rows rst-blocks optimized q100 q5 odd15x9 color100x60 ramp8x8; do
   djpeg -dct int -pnm $f.jpg > $f.ref.ppm
 done
 for f in grey grey1x1 grey100x60; do
@@ -84,5 +90,5 @@ jpegtran -restart 2 s420.jpg > s420-restart.jpg
 jpegtran -optimize s420.jpg > s420-optimized.jpg
 jpegtran -restart 1B -optimize -copy none s411.jpg > s411-rewritten.jpg
 
-rm -f card*.ppm card*.pgm
+rm -f card*.ppm card*.pgm ramp8x8.ppm
 ls -l
