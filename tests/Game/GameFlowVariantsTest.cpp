@@ -13,6 +13,7 @@
 #include "Input.h"
 #include "Level2D.h"
 #include "Match3.h"
+#include "Menu2D.h"
 #include "Profiles.h"
 #include "RenderState.h"
 #include "StringUtil.h"
@@ -146,6 +147,23 @@ TEST_F(GameFlowVariants, TheBonusBoardIsOfferedOnItsTurnOnce)
     pMatch3 = nullptr;
     delete pLevel;
     pLevel = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+// Without its layout nothing could leave the pause menu: play goes on.
+TEST_F(GameFlowVariants, ThePauseMenuWithoutItsLayoutReturnsToPlayAtOnce)
+{
+    StrCopy(OSEnv.szAppCode, "TBKN");
+    pMenu = new CMenu2D;
+    OSEnv.dwState = STATE_PAUSE_MENU;
+    UpdateGame();
+    EXPECT_EQ(OSEnv.dwState, (DWORD)STATE_PLAY);
+    EXPECT_EQ(pMenu->dwMenuState, (DWORD)MENU_NONE);
+    delete pMenu;
+    pMenu = nullptr;
 }
 
 } // namespace

@@ -34,6 +34,7 @@ protected:
         OSEnv.dwMaxLvlNo = 2;
         char szPath[260] = "Map";
         ASSERT_TRUE(FindLayout(szPath));
+        delete pMap; // the game's, replaced by the test's own
         pMap = new CMap2D;
         // As the game's loading state prepares it.
         BeginVirtualScreen();
@@ -252,6 +253,7 @@ protected:
             return;
         char szPath[260] = "M3";
         ASSERT_TRUE(FindLayout(szPath));
+        delete pMatch3; // the game's, replaced by the test's own
         pMatch3 = new CMatch3;
         BeginVirtualScreen();
         ASSERT_EQ(pMatch3->Load(SCENE_MATCH3, szPath, "M3"), 1);

@@ -11,6 +11,15 @@ namespace {
 
 class MenuPlay : public PlayTest {
 protected:
+    // The tests load their own menu scenes in place of the game's.
+    void SetUp() override
+    {
+        PlayTest::SetUp();
+        delete pMenu;
+        pMenu = nullptr;
+        delete pHowTo;
+        pHowTo = nullptr;
+    }
     void TearDown() override
     {
         delete pMenu;
