@@ -51,6 +51,30 @@ std::string Damaged(const std::string& bytes)
     return out;
 }
 
+// The demo tree copied file by file. Other tests run the game from the
+// checkout at the same time, and its shut-down rewrites the tuning through a
+// temporary file: those temporaries are passed over, and a file that is gone
+// by the time it is copied is no error.
+bool CopyDemoTree(const fs::path& from, const fs::path& to, std::string& error)
+{
+    std::error_code ec;
+    fs::create_directories(to, ec);
+    for (fs::recursive_directory_iterator it(from, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path target = to / fs::relative(it->path(), from);
+        if (it->is_directory(ec)) {
+            fs::create_directories(target, ec);
+        } else if (it->path().filename().string().find(".~tmp") == std::string::npos) {
+            std::error_code copyError;
+            fs::copy_file(it->path(), target, fs::copy_options::overwrite_existing, copyError);
+            if (copyError && fs::exists(it->path()))
+                ec = copyError;
+        }
+    }
+    if (ec)
+        error = ec.message();
+    return !ec;
+}
+
 class DamagedData : public PlayTest, public ::testing::WithParamInterface<Damage> {
 protected:
     void BeforeStart() override
@@ -59,10 +83,9 @@ protected:
         bStartMayStop = d.bStops;
         const char* source = getenv("KEVA_SOURCE_DIR");
         ASSERT_TRUE(tmp.MakeDir("data"));
-        std::error_code ec;
-        fs::copy(std::string(source ? source : "../../..") + "/TBKN", tmp.File("data/TBKN"),
-                 fs::copy_options::recursive, ec);
-        ASSERT_FALSE(ec) << ec.message();
+        std::string error;
+        ASSERT_TRUE(CopyDemoTree(std::string(source ? source : "../../..") + "/TBKN", tmp.File("data/TBKN"), error))
+            << error;
         std::string bytes = ReadWholeFile(tmp.File(std::string("data/") + d.szFile));
         if (bytes.empty()) // the demo holds no dialog yet: a sound one to damage
             bytes = "[Canvas]\r\nCanvas=1136 640\r\n[Dialog]\r\nBkgd=0 0 400 200 0 0 0 0 1 - Btn\r\n";
