@@ -62,6 +62,8 @@ static constexpr float kCreditsTapSeconds = 5.0f;
 static bool IsKevaOrWuda() { return IsApp(APP_KEVA) || IsApp(APP_WUDA); }
 static bool HasGuiMenu() { return IsKevaOrWuda() || IsLauncherApp(); }
 static bool Loaded(const CLevel2D* p) { return p && p->pElements && p->nElements; }
+// The board's layout holds settings, not elements: it is ready once it has block kinds.
+static bool BoardLoaded() { return pMatch3 && pMatch3->nBlockKinds > 0; }
 
 static void FadeIn()
 {
@@ -204,7 +206,7 @@ static void LoadSharedLayouts()
             pHowTo->Load(SCENE_MENU, szPath, "HowTo");
         pHowTo->dwMenuState = MENU_NONE;
     }
-    if (pMatch3 && !Loaded(pMatch3)) {
+    if (pMatch3 && !BoardLoaded()) {
         StrCopy(szPath, "M3");
         if (FindLayout(szPath))
             pMatch3->Load(SCENE_MATCH3, szPath, "M3");
@@ -494,7 +496,7 @@ static void UpdateWon()
     ReportLevelResult();
     if (!IsKevaOrWuda()) {
         // The board is offered when it has block kinds and has not run on this level.
-        const bool bOffered = pLevel && pMatch3 && Loaded(pMatch3) && !pLevel->pBonus &&
+        const bool bOffered = pLevel && BoardLoaded() && !pLevel->pBonus &&
                               pLevel->OfferBonus(pMatch3, pMatch3->nBlockKinds);
         if (bOffered)
             return;

@@ -165,6 +165,9 @@ TEST_F(GameFlowTimeline, TheLastLevelWonRollsTheCreditsAndAReplayKeepsTheHighest
     EXPECT_EQ(OSEnv.dwLvlNo, 3u);
     EXPECT_EQ(OSEnv.dwMaxLvlNo, 7u);
     PlayLevel(3);
+    // The demo offers the bonus board after every second scene, the last too;
+    // the board's own path is the map journey's test.
+    GameCfg.dwM3Freq = -1;
     Win();
     TapReleasedAt(GetTimeSeconds(), 1.5f);
     ASSERT_TRUE(RunUntil([] { return OSEnv.dwState == STATE_CREDITS_END; }, 200));
