@@ -104,8 +104,8 @@ protected:
         Run(2);
     }
 
-    // The level's own hook for the last item found, then a tap on the result.
-    void WinAndLeave()
+    // The level's own hook for the last item found.
+    void Win()
     {
         dwResult = 1;
         OSEnv.dwState = STATE_WON;
@@ -130,13 +130,13 @@ TEST_F(MapJourney, TheMapLeadsFromSceneToSceneAndTheBonusAfterTheSecondIsSkipped
     TapElement(pMenu, "mm_play0");
     PlayFromMap(1);
     ASSERT_EQ(pLevel->pBonus, nullptr);
-    WinAndLeave();
+    Win();
     EXPECT_EQ(pLevel->pBonus, nullptr) << "no bonus after the first scene";
     TapResult();
     EXPECT_EQ(OSEnv.dwLvlNo, 1u);
 
     PlayFromMap(2);
-    WinAndLeave();
+    Win();
     // The second scene won: the board takes over the level's play.
     ASSERT_EQ(OSEnv.dwState, (DWORD)STATE_PLAY)
         << "kinds " << pMatch3->nBlockKinds << ", every " << GameCfg.dwM3Freq << " scenes";
@@ -164,7 +164,7 @@ TEST_F(MapJourney, TheMapLeadsFromSceneToSceneAndTheBonusAfterTheSecondIsSkipped
     PlayFromMap(3);
     EXPECT_EQ(pLevel->pBonus, nullptr) << "the board goes with the level it followed";
 
-    // Menu, map, then each scene's loading, play and result in turn.
+    // From the menu: the map, then each scene's loading, play and result in turn.
     std::vector<DWORD> path;
     for (DWORD s : seen)
         if (s == STATE_MAP || s == STATE_LOAD_LEVEL || s == STATE_PLAY || s == STATE_WON)
