@@ -46,7 +46,7 @@ static void ReadConfigSection()
     }
     char* szName = OSEnv.Slots[OSEnv.dwSlot].szName;
     if (!szName[0])
-        CopyGuiText(szName, sizeof(OSEnv.Slots[0].szName), GetText("Player", 1));
+        StrCopyUtf8(szName, sizeof(OSEnv.Slots[0].szName), GetText("Player", 1));
 }
 
 int InitGame()

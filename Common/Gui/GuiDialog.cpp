@@ -345,7 +345,7 @@ void CGuiDialog::SetElementState(DWORD dwId, DWORD dwState)
 void CGuiDialog::SetElementText(DWORD dwId, const char* szText)
 {
     if (CImage* e = FindElement(dwId))
-        CopyGuiText(e->szText, sizeof e->szText, szText);
+        StrCopyUtf8(e->szText, sizeof e->szText, szText);
 }
 
 void CGuiDialog::SetElementFlags(DWORD dwId, DWORD dwBits)
@@ -384,7 +384,7 @@ void CGuiDialog::SetElementColourText(DWORD dwId, DWORD dwColour, const char* sz
 {
     if (CImage* e = FindElement(dwId)) {
         e->dwTextColour = dwColour;
-        CopyGuiText(e->szText, sizeof e->szText, szText);
+        StrCopyUtf8(e->szText, sizeof e->szText, szText);
     }
 }
 
@@ -396,7 +396,7 @@ void CGuiDialog::SetElementTextLayout(DWORD dwId, float fTextX, float fTextY, fl
         e->fTextY = fTextY;
         e->fTextScale = fScale;
         e->dwTextColour = dwColour;
-        CopyGuiText(e->szText, sizeof e->szText, szText);
+        StrCopyUtf8(e->szText, sizeof e->szText, szText);
     }
 }
 

@@ -49,23 +49,6 @@ tagITEXINFO* LoadElementTexture(const char* szName)
 const tagGUIIMAGE kEmptyImage = {0, 0, 0, 0, nullptr, 0, 0};
 } // namespace
 
-size_t CopyGuiText(char* szDst, size_t cap, const char* szSrc)
-{
-    if (!szDst || cap == 0)
-        return 0;
-    size_t n = 0;
-    if (szSrc) {
-        n = strnlen(szSrc, cap - 1);
-        // Back off continuation bytes: the cut must fall before a lead byte.
-        if (szSrc[n])
-            while (n > 0 && ((unsigned char)szSrc[n] & 0xC0) == 0x80)
-                --n;
-        memcpy(szDst, szSrc, n);
-    }
-    szDst[n] = 0;
-    return n;
-}
-
 void AdjustAspectPosition(float& x, float& y, float a)
 {
     if (a >= 1.0f)
@@ -110,7 +93,7 @@ void CImage::Create(DWORD id, DWORD flags, DWORD type, float tx, float ty, float
     fTextX = tx;
     fTextY = ty;
     fTextScale = scale;
-    CopyGuiText(szText, sizeof szText, text);
+    StrCopyUtf8(szText, sizeof szText, text);
     const char* names[GUIIMG_COUNT] = {szNormal, szActive, szDisabled};
     for (int i = 0; i < GUIIMG_COUNT; ++i) {
         ReleaseAndClear(Images[i].pTexture);

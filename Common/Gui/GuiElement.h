@@ -76,10 +76,6 @@ struct tagGUIIMAGE {
 
 constexpr size_t GUI_TEXT_SIZE = 256;
 
-// Copies at most cap - 1 bytes, cut before a UTF-8 character that would not
-// fit whole. Returns the bytes copied.
-size_t CopyGuiText(char* szDst, size_t cap, const char* szSrc);
-
 // Aspect correction by a factor a: a >= 1 divides x (or the width) by a,
 // a < 1 multiplies y (or the height) by a.
 void AdjustAspectPosition(float& x, float& y, float a);
