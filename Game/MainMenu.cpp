@@ -79,13 +79,8 @@ void ResetProfile()
     OSEnv.dwTutorial = OSEnv.dwTutorialExt = 0;
     if (!pSave)
         return;
-    const char* s = OSEnv.szSlot;
-    pSave->SetInt(s, "OSEnv.dwLvlNo", 0);
-    pSave->SetInt(s, "OSEnv.dwMaxLvlNo", 0);
-    pSave->SetInt(s, "OSEnv.dwScore", 0);
-    pSave->SetInt(s, "OSEnv.dwHints", (int)kHintsFresh);
-    pSave->SetInt(s, "OSEnv.dwTutorial", 0);
-    pSave->SetInt(s, "OSEnv.dwTutorialExt", 0);
+    // The keys the save's reader and the tutorial check use, as for a new slot.
+    WriteFreshSlot(OSEnv.szSlot);
     WriteSaveFile();
 }
 

@@ -180,10 +180,12 @@ TEST_F(MainMenu, ResetAsksOnlyWithProgressAndWritesTheSlot)
     OSEnv.dwScore = 1200;
     OSEnv.dwHints = 2;
     OSEnv.dwTutorial = OSEnv.dwTutorialExt = 1;
+    pSave->SetInt("0", "Tutorial", 1); // as the first tutorial's check leaves it
+    pSave->SetInt("0", "TutorialExt", 1);
     EXPECT_GT(TapAnswering("mm_reset0", false), 0) << "asked";
     EXPECT_EQ(OSEnv.iBoxResult, 0);
     EXPECT_EQ(OSEnv.dwScore, 1200u) << "No keeps the progress";
-    EXPECT_FALSE(pSave->HasSection("0"));
+    EXPECT_EQ(pSave->GetInt("0", "Tutorial", -1), 1) << "No keeps the saved tutorial";
 
     EXPECT_GT(TapAnswering("mm_reset0", true), 0);
     EXPECT_EQ(OSEnv.iBoxResult, 1);
@@ -193,9 +195,10 @@ TEST_F(MainMenu, ResetAsksOnlyWithProgressAndWritesTheSlot)
     EXPECT_EQ(OSEnv.dwHints, 5u);
     EXPECT_EQ(OSEnv.dwTutorial, 0u);
     EXPECT_EQ(OSEnv.dwTutorialExt, 0u);
-    for (const char* k : {"OSEnv.dwLvlNo", "OSEnv.dwMaxLvlNo", "OSEnv.dwScore", "OSEnv.dwTutorial",
-                          "OSEnv.dwTutorialExt"})
+    // The keys the next start and the tutorial check read back.
+    for (const char* k : {"OSEnv.dwLvlNo", "OSEnv.dwScore", "Tutorial", "TutorialExt"})
         EXPECT_EQ(pSave->GetInt("0", k, -1), 0) << k;
+    EXPECT_EQ(pSave->GetInt("0", "CLevel2D.dwType", -1), pLevel ? (int)pLevel->dwType : 0);
     EXPECT_EQ(pSave->GetInt("0", "OSEnv.dwHints", -1), 5);
 }
 
