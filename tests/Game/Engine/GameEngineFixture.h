@@ -7,6 +7,7 @@
 // frame (the profile dialog, boxes) get theirs too.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -17,8 +18,12 @@
 #include "GameFlow.h"
 #include "GameStates.h"
 #include "LeakScope.h"
+#include "Level2D.h"
 #include "LifecycleFixture.h"
+#include "Map2D.h"
 #include "MathLib.h"
+#include "MessageBox.h"
+#include "SceneView.h"
 #include "SdlBackend.h"
 #include "ShellBackend.h"
 #include "StringUtil.h"
@@ -266,6 +271,47 @@ protected:
     }
 
     void Char(DWORD ch, QWORD qwDelay = 0) { input->At(Now() + qwDelay, {WM_CHAR, ch, 0}); }
+
+    // Types text (UTF-8 of the basic plane) as character messages, then Enter.
+    void Type(QWORD qwAt, const char16_t* wszText)
+    {
+        for (const char16_t* p = wszText; *p; ++p)
+            input->At(Now() + qwAt++, {WM_CHAR, (QWORD)*p, 0});
+        input->At(Now() + qwAt, {WM_CHAR, 13, 0});
+    }
+
+    // A tap on the question box's affirmative (yes) or other button.
+    void AnswerBox(bool bYes, QWORD qwDelay)
+    {
+        const int n = (bYes ? 0 : 1) ^ (MsgBox.bSwapped ? 1 : 0);
+        // The box is not open yet: its two-button layout.
+        const float x = MSGBOX_TWO_BUTTON_LEFT[n] + MSGBOX_BUTTON_WIDTH / 2;
+        const float y = MSGBOX_BUTTON_TOP + MSGBOX_BUTTON_HEIGHT / 2;
+        TapScene((int)(x * (float)VirtualScreen.dwWidth), (int)(y * (float)VirtualScreen.dwHeight), qwDelay);
+    }
+
+    // A layout element by its key.
+    static const tagELEMENT* Named(const CLevel2D* pScene, const char* szName)
+    {
+        for (DWORD i = 0; pScene && i < pScene->nElements; ++i)
+            if (strcmp(pScene->pElements[i].szName, szName) == 0)
+                return &pScene->pElements[i];
+        return nullptr;
+    }
+
+    // Marker n's centre through the map's view, in scene pixels.
+    static tagPOINT MarkerOnScreen(int n)
+    {
+        for (DWORD i = 0; i < pMap->nElements; ++i) {
+            const tagELEMENT& e = pMap->pElements[i];
+            if (MapMarkerNumber(e) != n || e.bFound)
+                continue;
+            const float x = (float)(e.rc.left + e.rc.right) / 2, y = (float)(e.rc.top + e.rc.bottom) / 2;
+            return {(int)((x - cv.vOrigin.x * (float)OSEnv.dwWidth) * cv.fScale),
+                    (int)((y - cv.vOrigin.y * (float)OSEnv.dwHeight) * cv.fScale)};
+        }
+        return {-1, -1};
+    }
 
     std::string LocalFile(const char* szName) const { return ReadWholeFile(localDir + szName); }
     bool HasLocalFile(const char* szName) const { return std::filesystem::exists(localDir + szName); }

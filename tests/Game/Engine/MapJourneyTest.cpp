@@ -47,34 +47,12 @@ protected:
         }
     }
 
-    static const tagELEMENT* Named(const CLevel2D* pScene, const char* szName)
-    {
-        for (DWORD i = 0; pScene && i < pScene->nElements; ++i)
-            if (strcmp(pScene->pElements[i].szName, szName) == 0)
-                return &pScene->pElements[i];
-        return nullptr;
-    }
-
     // A tap on the centre of a layout element drawn without a view of its own.
     void TapElement(const CLevel2D* pScene, const char* szName)
     {
         const tagELEMENT* e = Named(pScene, szName);
         ASSERT_NE(e, nullptr) << szName;
         TapScene((e->rc.left + e->rc.right) / 2, (e->rc.top + e->rc.bottom) / 2);
-    }
-
-    // Marker n's centre through the map's view, in scene pixels.
-    static tagPOINT MarkerOnScreen(int n)
-    {
-        for (DWORD i = 0; i < pMap->nElements; ++i) {
-            const tagELEMENT& e = pMap->pElements[i];
-            if (MapMarkerNumber(e) != n || e.bFound)
-                continue;
-            const float x = (float)(e.rc.left + e.rc.right) / 2, y = (float)(e.rc.top + e.rc.bottom) / 2;
-            return {(int)((x - cv.vOrigin.x * (float)OSEnv.dwWidth) * cv.fScale),
-                    (int)((y - cv.vOrigin.y * (float)OSEnv.dwHeight) * cv.fScale)};
-        }
-        return {-1, -1};
     }
 
     // The main menu, faded in and answering taps.

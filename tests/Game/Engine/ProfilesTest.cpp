@@ -50,24 +50,6 @@ protected:
         EXPECT_EQ(pProfileDlg, nullptr);
     }
 
-    // Types text (UTF-8 of the basic plane) as character messages, then Enter.
-    void Type(QWORD qwAt, const char16_t* wszText)
-    {
-        for (const char16_t* p = wszText; *p; ++p)
-            input->At(Now() + qwAt++, {WM_CHAR, (QWORD)*p, 0});
-        input->At(Now() + qwAt, {WM_CHAR, 13, 0});
-    }
-
-    // A tap on the question box's affirmative (yes) or other button.
-    void AnswerBox(bool bYes, QWORD qwDelay)
-    {
-        const int n = (bYes ? 0 : 1) ^ (MsgBox.bSwapped ? 1 : 0);
-        // The box is not open yet: its two-button layout.
-        const float x = MSGBOX_TWO_BUTTON_LEFT[n] + MSGBOX_BUTTON_WIDTH / 2;
-        const float y = MSGBOX_BUTTON_TOP + MSGBOX_BUTTON_HEIGHT / 2;
-        TapScene((int)(x * (float)VirtualScreen.dwWidth), (int)(y * (float)VirtualScreen.dwHeight), qwDelay);
-    }
-
     std::string Saved(const char* szSection, const char* szKey)
     {
         std::string text = DecipherFile(localDir + "TBKN.sav", DEMO_PASS);
