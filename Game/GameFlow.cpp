@@ -406,8 +406,7 @@ static void SlidePauseOverlayOut()
 
 static void ResetInputZoom()
 {
-    if (pInput)
-        pInput->fZoom = 1.0f;
+    SetInputZoom(1.0f);
 }
 
 static void UpdatePlay()

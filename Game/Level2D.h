@@ -272,3 +272,7 @@ void ClearVec4(tagVECTOR4& v);
 void SetVec4(tagVECTOR4& v, float x, float y, float z, float w);
 void CopyVec4(tagVECTOR4& out, const tagVECTOR4& v);
 void ScaleVec3To(tagVECTOR3& out, const tagVECTOR3& v, float s);
+
+// Sets the input zoom for a scene's own view change; only a player's zoom
+// holds back taps for a moment.
+void SetInputZoom(float fZoom);

@@ -109,7 +109,7 @@ void CLevel2D::Start()
     cv.vScroll = {0.0f, 0.0f};
     cv.fCenterMinX = cv.fCenterMaxX = cv.fCenterMinY = cv.fCenterMaxY = 0.5f;
     if (pInput) {
-        pInput->fZoom = 1.0f;
+        SetInputZoom(1.0f);
         pInput->fZoomMin = 1.0f;
         pInput->fZoomMax = 2.0f;
     }

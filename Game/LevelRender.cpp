@@ -51,6 +51,24 @@ void Measure(const char* szText, float* pSize, float* pOffset, bool bTight)
 
 } // namespace
 
+namespace {
+// The zoom the camera last saw, and when a player's pinch or wheel changed it.
+float fLastZoom = 1.0f;
+DWORD dwZoomTick;
+bool bZoomed;
+} // namespace
+
+void SetInputZoom(float fZoom)
+{
+    if (!pInput)
+        return;
+    pInput->fZoom = fZoom;
+    // The scenes' own zoom is no pinch: it must not hold back the next tap,
+    // even when the camera first sees it long after (a conversation was open).
+    fLastZoom = fZoom;
+    bZoomed = false;
+}
+
 void CLevel2D::UpdateCamera()
 {
     const float s = cv.bZoom && pInput ? pInput->fZoom : 1.0f;
@@ -62,9 +80,6 @@ void CLevel2D::UpdateCamera()
     cv.fCenterMinY = 0.5f - 0.5f * k;
     cv.fCenterMaxY = 0.5f + k * (fBottom - 0.5f);
 
-    static float fLastZoom = 1.0f;
-    static DWORD dwZoomTick;
-    static bool bZoomed;
     if (pInput && pInput->fZoom != fLastZoom) {
         fLastZoom = pInput->fZoom;
         dwZoomTick = pTimer ? pTimer->dwTick : 0;

@@ -77,7 +77,7 @@ void CMap2D::LeaveView()
     View = cv;
     cv = SavedView;
     if (pInput) {
-        pInput->fZoom = cv.fScale;
+        SetInputZoom(cv.fScale);
         pInput->fZoomMin = cv.fZoomMin;
         pInput->fZoomMax = cv.fZoomMax;
     }
@@ -94,7 +94,7 @@ void CMap2D::Start()
     cv.vOrigin = {0.0f, 0.0f};
     cv.vScroll = {0.0f, 0.0f};
     if (pInput) {
-        pInput->fZoom = kMapZoom;
+        SetInputZoom(kMapZoom);
         pInput->fZoomMin = 1.0f;
         pInput->fZoomMax = 2.0f;
     }

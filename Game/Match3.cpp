@@ -185,7 +185,7 @@ void CMatch3::Start()
     cvBonus.vScroll = {0.0f, 0.0f};
     cvBonus.fCenterMinX = cvBonus.fCenterMaxX = cvBonus.fCenterMinY = cvBonus.fCenterMaxY = 0.5f;
     if (pInput) {
-        pInput->fZoom = 0.0f;
+        SetInputZoom(0.0f);
         pInput->fZoomMin = 1.0f;
         pInput->fZoomMax = fScale;
     }

@@ -68,8 +68,7 @@ void CMenu2D::Start()
     cv.vOrigin = {0.0f, 0.0f};
     cv.vScroll = {0.0f, 0.0f};
     cv.fCenterMinX = cv.fCenterMaxX = cv.fCenterMinY = cv.fCenterMaxY = 0.5f;
-    if (pInput)
-        pInput->fZoom = cv.fScale;
+    SetInputZoom(cv.fScale);
 }
 
 void CMenu2D::Update()

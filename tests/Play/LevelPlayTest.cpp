@@ -161,4 +161,24 @@ TEST_F(LevelPlay, SafeFrameMarksAndAHudlessScene)
     EXPECT_TRUE(white(60, 140)) << "marks off: drawn as it is";
 }
 
+// A player's pinch or wheel holds back the release that ends it; a zoom the
+// game sets itself (the map's, undone by the scene's start while a
+// conversation holds the camera) does not, however late the camera sees it.
+TEST_F(LevelPlay, OnlyAPlayersZoomHoldsBackTheNextTap)
+{
+    PlayLevel("H01", 0, 0);
+    SetInputZoom(1.5f);
+    pLevel->UpdateCamera(); // the map's camera
+    pLevel->Start();
+    Passes(90);
+    pInput->bReleased = 1;
+    pLevel->UpdateCamera();
+    EXPECT_EQ(pInput->bReleased, 1u) << "the scene's own zoom";
+
+    pInput->fZoom = 1.3f; // a wheel notch or a pinch
+    pInput->bReleased = 1;
+    pLevel->UpdateCamera();
+    EXPECT_EQ(pInput->bReleased, 0u) << "the release that ends a zoom is no tap";
+}
+
 } // namespace

@@ -66,7 +66,6 @@ protected:
         OSEnv.dwNextState = 0;
         RenderState.dwFadeState = FADE_NONE;
         RenderState.fFade = 1.0f;
-        // The zoom set by the start blocks taps for a quarter second.
         Passes(20);
     }
 

@@ -316,16 +316,9 @@ protected:
         return OSEnv.dwState == STATE_PLAY && Idle() && !pDialog->dwShowState && !pHowTo->dwMenuState;
     }
 
-    // Play reached and answering; the map's zoom, which the scene's start
-    // undid, counts as a zoom of the player's when play first updates, and
-    // drops the releases of the next quarter second.
-    bool UntilPlaying(int nMax)
-    {
-        if (!RunUntil(Playing, nMax))
-            return false;
-        Passes(20);
-        return Playing();
-    }
+    // Play reached: its first tap counts at once, though the scene's start
+    // undid the map's zoom while the conversation held the camera still.
+    bool UntilPlaying(int nMax) { return RunUntil(Playing, nMax); }
 
     tagRULES RulesNow() const
     {
