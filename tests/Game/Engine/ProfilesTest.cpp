@@ -5,24 +5,14 @@
 #include <cstring>
 
 #include "Cipher.h"
-#include "GameEngineFixture.h"
-#include "GuiDialog.h"
 #include "IniFile.h"
 #include "Memory.h"
-#include "MessageBox.h"
-#include "Profiles.h"
-#include "RenderState.h"
+#include "ProfileDialogFixture.h"
 #include "SaveText.h"
 
 namespace {
 
-// Element centres of the demo dialog (canvas = scene pixels): for slot i the
-// field, "OK"/"New" and "Delete", and Close.
-int RowY(int slot) { return 140 + 80 * slot + 30; }
-constexpr int kNewX = 588 + 55, kDeleteX = 708 + 55;
-constexpr int kCloseX = 513 + 55, kCloseY = 420 + 30;
-
-class ProfilesTest : public GameEngineTest {
+class ProfilesTest : public ProfileDialogTest {
 protected:
     void WriteSave(const std::string& text)
     {
@@ -31,41 +21,6 @@ protected:
         ASSERT_NE(p, nullptr);
         ASSERT_TRUE(tmp.Write("home/.local/share/PLX/TBKN/TBKN.sav", std::string((const char*)p, n)));
         FreeMemory(p);
-    }
-
-    void StartAtMenu()
-    {
-        Start();
-        ASSERT_TRUE(RunUntil([] { return OSEnv.dwState == STATE_MAIN_MENU && RenderState.dwFadeState == 0; }));
-    }
-
-    // Runs the dialog over the script queued so far; a close of the window
-    // long after it ends a dialog that never closed.
-    void RunDialog()
-    {
-        input->qwModalUntil = Now() + 1000;
-        ASSERT_TRUE(RunProfileDialog());
-        EXPECT_FALSE(input->bModalTimedOut) << "the dialog closed by itself";
-        DestroyProfileDialog();
-        EXPECT_EQ(pProfileDlg, nullptr);
-    }
-
-    // Types text (UTF-8 of the basic plane) as character messages, then Enter.
-    void Type(QWORD qwAt, const char16_t* wszText)
-    {
-        for (const char16_t* p = wszText; *p; ++p)
-            input->At(Now() + qwAt++, {WM_CHAR, (QWORD)*p, 0});
-        input->At(Now() + qwAt, {WM_CHAR, 13, 0});
-    }
-
-    // A tap on the question box's affirmative (yes) or other button.
-    void AnswerBox(bool bYes, QWORD qwDelay)
-    {
-        const int n = (bYes ? 0 : 1) ^ (MsgBox.bSwapped ? 1 : 0);
-        // The box is not open yet: its two-button layout.
-        const float x = MSGBOX_TWO_BUTTON_LEFT[n] + MSGBOX_BUTTON_WIDTH / 2;
-        const float y = MSGBOX_BUTTON_TOP + MSGBOX_BUTTON_HEIGHT / 2;
-        TapScene((int)(x * (float)VirtualScreen.dwWidth), (int)(y * (float)VirtualScreen.dwHeight), qwDelay);
     }
 
     std::string Saved(const char* szSection, const char* szKey)
