@@ -4,9 +4,11 @@
 // textured quad per element of the level and the HUD, on the same context.
 // Both end with the swap and a glFinish, so llvmpipe's work is all counted.
 //
-// And the start: a child process of this program started to its first
-// presented frame, then the peak resident memory after two seconds of play,
-// against a bare SDL2 + EGL window that only clears (same size, same driver).
+// And the start: a child process of this program started as the game starts,
+// through the logos to its first main-menu frame (the clock moves 1/60 s a
+// frame, so the logos' two seconds cost their frames, not their wait), then
+// the peak resident memory after two seconds of play on level 1, against a
+// bare SDL2 + EGL window that only clears (same size, same driver).
 #include <benchmark/benchmark.h>
 
 #include <GLES2/gl2.h>
@@ -30,6 +32,7 @@
 #include "Env.h"
 #include "FrameFactor.h"
 #include "GameConfig.h"
+#include "GameStates.h"
 #include "Level2D.h"
 #include "LevelScene.h"
 #include "MetaData.h"
@@ -49,14 +52,15 @@
 
 namespace {
 
-// The engine started as the game does, level 1 loaded with the HUD and rain.
+// The engine started as the game does; then level 1 loaded with the HUD and
+// rain, or (bLevel false) the game left on its way to the menu.
 struct Game {
     TempDir tmp;
     OSWrap app;
     std::unique_ptr<CShellBackend> sdl;
     bool ok = false;
 
-    Game()
+    explicit Game(bool bLevel = true)
     {
         tmp.MakeDir("home/.local/share");
         setenv("HOME", tmp.File("home").c_str(), 1);
@@ -79,8 +83,13 @@ struct Game {
             !sdl->CreateContext(app.PVRShellGet(prefColorBits), app.PVRShellGet(prefSwapInterval)) ||
             !app.InitView() || OSEnv.bQuit)
             return;
+        ok = !bLevel || StartLevel();
+    }
+
+    static bool StartLevel()
+    {
         MakeLevelScene();
-        ok = StartLevelScene("H01", SCENE_WORDS, 1); // with rain
+        return StartLevelScene("H01", SCENE_WORDS, 1); // with rain
     }
 
     bool Frame()
@@ -245,14 +254,24 @@ long PeakResidentKiB()
     return kib;
 }
 
-// The child runs: "presented" after the first frame, then "peak <KiB>".
+// The child runs: "presented" after the first main-menu frame, then
+// "peak <KiB>" after level 1 was played.
 int RunEngineChild()
 {
-    Game* g = TheGame();
-    if (!g->ok || !g->Frame())
+    Game* g = new Game(false);
+    if (!g->ok)
         return 1;
-    printf("presented\n");
+    // Logos and their fades, a few hundred frames at most.
+    int nFrames = 0;
+    for (; OSEnv.dwState != STATE_MAIN_MENU; ++nFrames)
+        if (nFrames > 3000 || !g->Frame())
+            return 1;
+    if (!g->Frame())
+        return 1;
+    printf("presented %d\n", nFrames + 1);
     fflush(stdout);
+    if (!Game::StartLevel())
+        return 1;
     DWORD dwFrame = 0;
     for (int i = 0; i < 120; ++i) {
         KeepATakeRunning(dwFrame);
@@ -281,7 +300,7 @@ int RunBareChild()
         glClear(GL_COLOR_BUFFER_BIT);
         SDL_GL_SwapWindow(w);
         if (i == 0) {
-            printf("presented\n");
+            printf("presented 1\n");
             fflush(stdout);
         }
     }
@@ -294,7 +313,7 @@ std::string selfPath;
 
 // Starts this program as the child of the mode; the time to its first
 // frame and its peak resident memory.
-bool RunChild(const char* mode, double& seconds, long& peakKiB)
+bool RunChild(const char* mode, double& seconds, long& peakKiB, int& nFrames)
 {
     int fds[2];
     if (pipe(fds) != 0)
@@ -319,6 +338,7 @@ bool RunChild(const char* mode, double& seconds, long& peakKiB)
     while (out && fgets(line, sizeof(line), out)) {
         if (!presented && !strncmp(line, "presented", 9)) {
             seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            nFrames = atoi(line + 9);
             presented = true;
         }
         if (!strncmp(line, "peak ", 5))
@@ -334,15 +354,17 @@ bool RunChild(const char* mode, double& seconds, long& peakKiB)
 void StartUp(benchmark::State& state, const char* mode)
 {
     long peak = 0;
+    int nFrames = 0;
     for (auto _ : state) {
         double seconds = 0;
-        if (!RunChild(mode, seconds, peak)) {
+        if (!RunChild(mode, seconds, peak, nFrames)) {
             state.SkipWithError("the child did not present a frame");
             break;
         }
         state.SetIterationTime(seconds);
     }
     state.counters["peak_MiB"] = (double)peak / 1024.0;
+    state.counters["frames"] = nFrames; // drawn up to the first menu frame
 }
 
 void BM_StartUpEngine(benchmark::State& state) { StartUp(state, "--child=engine"); }

@@ -188,6 +188,12 @@ protected:
     void Start()
     {
         ASSERT_TRUE(tmp.Write("game/TBKN/Droid/AndroidManifest.xml", manifest));
+        StartOnTree();
+    }
+
+    // Start on the tree as it is (its manifest written before).
+    void StartOnTree()
+    {
         cwd = std::make_unique<ScopedCurrentDir>(tmp.File("game"));
         sdl.reset(NewSdlBackend());
         ASSERT_NE(sdl, nullptr);

@@ -5,24 +5,14 @@
 #include <cstring>
 
 #include "Cipher.h"
-#include "GameEngineFixture.h"
-#include "GuiDialog.h"
 #include "IniFile.h"
 #include "Memory.h"
-#include "MessageBox.h"
-#include "Profiles.h"
-#include "RenderState.h"
+#include "ProfileDialogFixture.h"
 #include "SaveText.h"
 
 namespace {
 
-// Element centres of the demo dialog (canvas = scene pixels): for slot i the
-// field, "OK"/"New" and "Delete", and Close.
-int RowY(int slot) { return 140 + 80 * slot + 30; }
-constexpr int kNewX = 588 + 55, kDeleteX = 708 + 55;
-constexpr int kCloseX = 513 + 55, kCloseY = 420 + 30;
-
-class ProfilesTest : public GameEngineTest {
+class ProfilesTest : public ProfileDialogTest {
 protected:
     void WriteSave(const std::string& text)
     {
@@ -31,23 +21,6 @@ protected:
         ASSERT_NE(p, nullptr);
         ASSERT_TRUE(tmp.Write("home/.local/share/PLX/TBKN/TBKN.sav", std::string((const char*)p, n)));
         FreeMemory(p);
-    }
-
-    void StartAtMenu()
-    {
-        Start();
-        ASSERT_TRUE(RunUntil([] { return OSEnv.dwState == STATE_MAIN_MENU && RenderState.dwFadeState == 0; }));
-    }
-
-    // Runs the dialog over the script queued so far; a close of the window
-    // long after it ends a dialog that never closed.
-    void RunDialog()
-    {
-        input->qwModalUntil = Now() + 1000;
-        ASSERT_TRUE(RunProfileDialog());
-        EXPECT_FALSE(input->bModalTimedOut) << "the dialog closed by itself";
-        DestroyProfileDialog();
-        EXPECT_EQ(pProfileDlg, nullptr);
     }
 
     std::string Saved(const char* szSection, const char* szKey)
