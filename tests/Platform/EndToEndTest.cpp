@@ -3,18 +3,20 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "HostPaths.h"
 
 namespace {
 // Runs the end-to-end script on the built program (bounded: the script and
 // every wait in it have time limits) and returns what it printed.
-std::string RunScript(const char* mode, const char* name = "window_e2e.sh")
+std::string RunScript(const char* mode, const char* name = "window_e2e.sh", int seconds = 180)
 {
     const char* source = getenv("KEVA_SOURCE_DIR");
     std::string script = std::string(source ? source : "../../..") + "/tests/Platform/" + name;
     std::string program = std::string(GetProgramDir()) + "../../TBKN";
-    std::string cmd = "timeout -k 5 180 bash '" + script + "' '" + program + "' " + mode + " 2>&1";
+    std::string cmd = "timeout -k 5 " + std::to_string(seconds) + " bash '" + script + "' '" + program + "' " + mode +
+                      " 2>&1";
     std::string out;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p)
@@ -24,6 +26,13 @@ std::string RunScript(const char* mode, const char* name = "window_e2e.sh")
         out += buf;
     pclose(p);
     return out;
+}
+
+// Whether a program of that name is on the PATH.
+bool OnPath(const char* name)
+{
+    std::string cmd = std::string("command -v ") + name + " >/dev/null 2>&1";
+    return system(cmd.c_str()) == 0;
 }
 } // namespace
 
@@ -84,4 +93,34 @@ TEST(EndToEnd, HeadlessADamagedOrMissingManifestIsLoggedAndMemoryStaysBounded)
         // About 100 MB, 430 MB under the sanitizers (their quarantine); 1.7 GB before.
         EXPECT_LT(kb, 800L * 1024) << out;
     }
+}
+
+// Level 1 played to a win in a real window with real X input, from the main
+// menu over the map, the conversation and the how-to pages, and quit through
+// the menu's question box; the script's own checks are named in its output.
+TEST(EndToEnd, WindowAPlayerWinsTheFirstLevelAndQuitsThroughTheQuestion)
+{
+    if (!OnPath("Xvfb") || !OnPath("xdotool"))
+        GTEST_SKIP() << "needs Xvfb and xdotool";
+    // Every wait in the script gives up after a minute; the whole run takes
+    // about one on llvmpipe.
+    std::string out = RunScript("", "window_playthrough.sh", 900);
+    EXPECT_EQ(out.find("failure: "), std::string::npos) << out;
+    const std::vector<std::string> lines = {
+        "check: screenshot menu 1144x640",
+        "check: screenshot play-before 1144x640",
+        "check: screenshot play-after 1144x640",
+        "check: h01_01_red_apple taken, its region",
+        "Result: Won",
+        "check: screenshot won 1144x640",
+        "check: screenshot map 1144x640",
+        "step: the question box",
+        "check: exit 0\n",
+        "check: last log line: --- Log stopped on",
+        "check: save file",
+        "check: screenshots 5 of 5\n",
+        "playthrough: done\n",
+    };
+    for (const std::string& line : lines)
+        EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
 }
