@@ -412,9 +412,10 @@ ht_close=1048, 24, 1112, 88
 L
 
   dir="$data/Scenes/0640"
-  png "$dir/sc_left.png" -size 460x220 xc:none -fill white -stroke black -strokewidth 3 \
+  # Dark bubbles: the dialog's text colour is white.
+  png "$dir/sc_left.png" -size 460x220 xc:none -fill 'rgb(35,45,80)' -stroke white -strokewidth 3 \
     -draw 'roundrectangle 3,3 456,190 30,30' -draw 'polygon 40,188 20,217 90,188'
-  png "$dir/sc_right.png" -size 460x220 xc:none -fill white -stroke black -strokewidth 3 \
+  png "$dir/sc_right.png" -size 460x220 xc:none -fill 'rgb(35,45,80)' -stroke white -strokewidth 3 \
     -draw 'roundrectangle 3,3 456,190 30,30' -draw 'polygon 370,188 440,217 420,188'
   png "$dir/sc_a_fox.png" -size 260x420 xc:none -fill 'rgb(230,120,40)' -stroke black -strokewidth 3 \
     -draw 'polygon 130,40 240,200 200,400 60,400 20,200' -stroke none -fill black -font "$font_bold" \
@@ -618,7 +619,8 @@ scenes_hud() {
     -channel A -evaluate multiply 0.35 +channel
   png "$dir/hud_time0.png" -size 120x56 xc:none -stroke white -strokewidth 3 -fill none -draw 'rectangle 2,2 117,53'
   png "$dir/hud_time120.png" -size 112x48 gradient:'rgb(220,80,60)-rgb(80,220,80)' -rotate 90 -resize '112x48!'
-  png "$dir/hud_text.png" -size 500x260 xc:none -fill 'rgb(250,240,210)' -stroke 'rgb(120,80,30)' -strokewidth 6 \
+  # The result panel is dark: the splash text is white.
+  png "$dir/hud_text.png" -size 500x260 xc:none -fill 'rgb(60,40,20)' -stroke 'rgb(220,170,70)' -strokewidth 6 \
     -draw 'roundrectangle 4,4 495,255 24,24'
   layout "$dir/Level.ini" <<'L'
 hud_panel=0, 560, 1136, 640
