@@ -155,6 +155,9 @@ public:
     static void StepScoreRoll(DWORD& dwShown, DWORD dwTarget);
     void StepPayout();
     static void StepLevelFade(float& fFade, float fTarget);
+    // The text of "Level%02dWon" for this level with its first "%d" replaced
+    // by the score; false when the table has none.
+    static bool LevelWonText(char* szOut, size_t cap);
 
     // Miss penalty, hit scoring, HUD slide (LevelPlay.cpp).
     void SlideHud();

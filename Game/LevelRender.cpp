@@ -407,9 +407,7 @@ void CLevel2D::RenderBonusHud()
     End2D();
 }
 
-// The text of "Level%02dWon" with its first "%d" replaced by the score;
-// false when the table has none.
-static bool LevelWonText(char* szOut, size_t cap)
+bool CLevel2D::LevelWonText(char* szOut, size_t cap)
 {
     char szKey[32];
     StrFormat(szKey, sizeof(szKey), "Level%02dWon", (int)(OSEnv.dwLvlNo + 1));
@@ -449,7 +447,7 @@ void RenderLevelEnd(float& fFade, CLevel2D* pScene, float fTarget)
         if (pPanel)
             DrawElementAt(*pPanel, dwColor);
         char szText[1024];
-        bool bLevelText = dwState == STATE_WON && LevelWonText(szText, sizeof(szText));
+        bool bLevelText = dwState == STATE_WON && CLevel2D::LevelWonText(szText, sizeof(szText));
         if (!bLevelText)
             StrCopy(szText, GetText(dwState == STATE_WON ? "Well done!" : "You failed!", 1));
         float size[2];

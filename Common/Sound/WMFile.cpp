@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <system_error>
 
 #include "AudioStream.h"
@@ -164,12 +165,15 @@ void CWMFile::OpenAudio()
     bool ok = decoder && audio && decoder->Open(szPath) && audio->Open(decoder->GetRate(), decoder->GetChannels());
     if (!ok) {
         // A missing or unplayable file leaves the player silent; the next
-        // request for the same name tries again.
+        // request for the same name tries again. Only a file that is there
+        // is named as damaged: a game may leave a track out.
         delete audio;
         delete decoder;
+        std::error_code ec;
+        const bool bThere = std::filesystem::is_regular_file(szPath, ec);
         bOpen = 0;
         bLoading = 0;
-        bOpenFailed = 1;
+        bOpenFailed = bThere ? 1 : 0;
         PostAppMessage(WM_MEDIAEVENT, 0, iIndex);
         return;
     }

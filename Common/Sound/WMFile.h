@@ -77,7 +77,8 @@ public:
     float fVolume;
     DWORD dwUnused;
     std::atomic<int> bLoading;
-    // Set by the worker when the file did not open; said by the main thread.
+    // Set by the worker when a file that is there did not open; said by the
+    // main thread.
     std::atomic<int> bOpenFailed{0};
     char szName[260];
     char szPath[1024]; // the resolved file the worker opens

@@ -1,9 +1,11 @@
 // Menu and how-to layouts without GL: the kinds a name gives, the pressed
-// look while the finger is down, FindElement, and the how-to page order.
+// look while the finger is down, a tap passed down, FindElement, and the
+// how-to page order.
 #include <string>
 
 #include "FileLayer.h"
 #include "Menu2D.h"
+#include "RenderState.h"
 #include "SceneFixture.h"
 #include "StringUtil.h"
 
@@ -120,6 +122,43 @@ TEST_F(MenuScene, FindElementContinuesAfterTheLastMatch)
     EXPECT_EQ(CMenu2D::FindElement(nullptr), nullptr);
     EXPECT_EQ(CMenu2D::FindElement("music"), &menu.pElements[2]);
     menu.Unload();
+}
+
+TEST_F(MenuScene, ATapThatAnElementDoesNotTakeGoesToTheElementBelow)
+{
+    // "End" under an element of the same place: what ends the menu's scene
+    // shows whether the tap reached it.
+    struct {
+        const char* szTop;
+        bool bPassed;
+    } cases[] = {
+        {"x_label0", true},   // a button without an action
+        {"x_b10", true},      // a tappable kind without an action
+        {"x_resume0", false}, // taken: the tap ends there
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.szTop);
+        CMenu2D menu;
+        pMenu = &menu;
+        ASSERT_TRUE(menu.Load(SCENE_MENU,
+                              Layout("under", std::string("m_bkgd=0, 0, 1136, 640\n"
+                                                          "x_end0=100, 100, 300, 160\n") +
+                                                  c.szTop + "=100, 100, 300, 160\n")
+                                  .c_str(),
+                              "under"));
+        ASSERT_STREQ(menu.pElements[1].szAction, "end");
+        dwResult = 0;
+        OSEnv.dwState = STATE_PAUSE_MENU;
+        Press(200, 130);
+        menu.Update();
+        Release(200, 130);
+        menu.Update();
+        EXPECT_EQ(dwResult, c.bPassed ? 4u : 0u);
+        EXPECT_EQ(OSEnv.dwState, c.bPassed ? (DWORD)STATE_PAUSE_MENU : (DWORD)STATE_PLAY);
+        menu.Unload();
+        pMenu = nullptr;
+    }
+    RenderState = tagRENDERSTATE();
 }
 
 TEST_F(MenuScene, TheFirstPictureInTheLayoutIsTheLastPage)

@@ -1,11 +1,13 @@
 // The per-frame rules of the drawing passes, stepped without GL: item takes,
-// popups, the payout after a win, the score roll, the overlay fade and the
-// timer's blink.
+// popups, the payout after a win, the score roll, the overlay fade, the
+// timer's blink and the win text.
 #include <cmath>
 
 #include "Env.h"
+#include "IniFile.h"
 #include "RenderState.h"
 #include "SceneFixture.h"
+#include "StringUtil.h"
 
 namespace {
 
@@ -169,6 +171,40 @@ TEST_F(SceneSteps, TheTimerBlinksBelowAQuarterAndFasterBelowAnEighth)
     EXPECT_FLOAT_EQ(timer.fTake, 0.375f);
     timer.fTake = MATH_HALF_PI;
     EXPECT_FLOAT_EQ(CLevel2D::StepTimerBlink(timer, 0.1f), 1.0f);
+}
+
+TEST_F(SceneSteps, TheWinTextGetsTheScoreForItsFirstNumberAndIsNeverAFormat)
+{
+    StrCopy(OSEnv.szLangCode, "en");
+    pTexts = new CIniFile;
+    const std::string table = "\xef\xbb\xbf[en]\r\n"
+                              "Level01Won=You scored %d points!\r\n"
+                              "Level02Won=%d of %d, %s and 100%%\r\n"
+                              "Level03Won=Well done, %s%s%n\r\n"
+                              "Level11Won=Scene eleven: %d\r\n";
+    ASSERT_TRUE(pTexts->Parse(table.c_str(), (DWORD)table.size()));
+    struct {
+        DWORD dwLvlNo, dwScore;
+        bool bFound;
+        const char* szText;
+    } cases[] = {
+        {0, 1234, true, "You scored 1234 points!"},
+        {1, 7, true, "7 of %d, %s and 100%%"}, // only the first, the rest as written
+        {2, 5, true, "Well done, %s%s%n"},     // no number: the text as it is
+        {10, 5, true, "Scene eleven: 5"},      // two digits in the key
+        {3, 5, false, ""},                     // no entry for the level
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dwLvlNo);
+        OSEnv.dwLvlNo = c.dwLvlNo;
+        OSEnv.dwScore = c.dwScore;
+        char szText[64] = "";
+        EXPECT_EQ(CLevel2D::LevelWonText(szText, sizeof szText), c.bFound);
+        if (c.bFound)
+            EXPECT_STREQ(szText, c.szText);
+    }
+    delete pTexts;
+    pTexts = nullptr;
 }
 
 } // namespace

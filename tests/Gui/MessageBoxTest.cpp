@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "FrameFactor.h"
+#include "IniFile.h"
 #include "Input.h"
 #include "MessageBox.h"
 #include "NineSlice.h"
@@ -250,14 +251,71 @@ TEST_F(MessageBoxTest, MessageWrapsAtTheStyleWidth)
 
 TEST_F(MessageBoxTest, TextsAreCutOnWholeCharacters)
 {
+    // The message as given, the title and labels from the text table; each
+    // buffer keeps the longest run of whole characters that fits.
+    enum Field { MESSAGE, TITLE, LABEL0, LABEL1 };
+    struct Cut {
+        const char* szWhat;
+        int iTitleType, iButtons;
+        const char* szKey; // the table entry made long; null: the message
+        const char* szChar;
+        Field field;
+        size_t nKept;
+    };
+    const char* const two = "\xc3\xa9", *const three = "\xe2\x82\xac", *const four = "\xf0\x9f\x8e\xb2";
+    const Cut cuts[] = {
+        {"message, 2-byte: 1023 would split one", MSGBOX_TITLE_INFO, MSGBOX_OK, nullptr, two, MESSAGE, 1022},
+        {"message, 3-byte: fills 1023", MSGBOX_TITLE_INFO, MSGBOX_OK, nullptr, three, MESSAGE, 1023},
+        {"Info title, 2-byte", MSGBOX_TITLE_INFO, MSGBOX_OK, "Info", two, TITLE, 254},
+        {"Error title, 3-byte: fills 255", MSGBOX_TITLE_ERROR, MSGBOX_OK, "Error!", three, TITLE, 255},
+        {"Question title, 4-byte", MSGBOX_TITLE_QUESTION, MSGBOX_OK, "Question", four, TITLE, 252},
+        {"OK label, 2-byte", MSGBOX_TITLE_INFO, MSGBOX_OK, "OK", two, LABEL0, 30},
+        {"Yes label, 3-byte", MSGBOX_TITLE_INFO, MSGBOX_YES_NO, "Yes", three, LABEL0, 30},
+        {"No label, 4-byte", MSGBOX_TITLE_INFO, MSGBOX_YES_NO, "No", four, LABEL1, 28},
+        {"Cancel label, 3-byte", MSGBOX_TITLE_INFO, MSGBOX_OK_CANCEL, "Cancel", three, LABEL1, 30},
+    };
+    auto longText = [](const char* ch, size_t bytes) {
+        std::string t;
+        while (t.size() < bytes)
+            t += ch;
+        return t;
+    };
+    std::string table = "\xEF\xBB\xBF[en]\n"; // a UTF-8 table
+    for (const Cut& c : cuts)
+        if (c.szKey)
+            table += std::string(c.szKey) + "=" + longText(c.szChar, 400) + "\n";
+    pTexts = new CIniFile();
+    ASSERT_TRUE(pTexts->Parse(table.data(), (DWORD)table.size()));
+    OSEnv.dwPlatform = 0; // labels in their own places
+
     OSEnv.pfnRender = [] { OSEnv.bQuit = 1; };
-    std::string text;
-    for (int i = 0; i < 600; ++i)
-        text += "\xc3\xa9"; // 1200 bytes of two-byte characters
-    ShowMessageBox(text.c_str(), MSGBOX_TITLE_INFO, MSGBOX_OK, nullptr);
+    for (const Cut& c : cuts) {
+        SCOPED_TRACE(c.szWhat);
+        std::string text = c.szKey ? longText(c.szChar, 400) : longText(c.szChar, 1200);
+        ShowMessageBox(c.szKey ? "A message" : text.c_str(), c.iTitleType, c.iButtons, nullptr);
+        OSEnv.bQuit = 0;
+        const char* got = c.field == MESSAGE ? MsgBox.szText
+                          : c.field == TITLE ? MsgBox.szTitle
+                                             : MsgBox.szLabels[c.field == LABEL0 ? 0 : 1];
+        EXPECT_EQ(strlen(got), c.nKept);
+        EXPECT_EQ(text.compare(0, strlen(got), got), 0) << "the text's start";
+    }
+    delete pTexts;
+    pTexts = nullptr;
+}
+
+TEST_F(MessageBoxTest, TitleTypesPastTheKnownOnesKeepTheTitle)
+{
+    OSEnv.pfnRender = [] { OSEnv.bQuit = 1; };
+    ShowMessageBox("First", MSGBOX_TITLE_QUESTION, MSGBOX_YES_NO, nullptr);
     OSEnv.bQuit = 0;
-    size_t n = strlen(MsgBox.szText);
-    EXPECT_EQ(n, 1022u) << "1023 would split a character";
+    ASSERT_STREQ(MsgBox.szTitle, "Question");
+    for (int type : {4, -1, 99}) {
+        ShowMessageBox("Next", type, MSGBOX_OK, nullptr);
+        OSEnv.bQuit = 0;
+        EXPECT_STREQ(MsgBox.szTitle, "Question") << "type " << type;
+        EXPECT_STREQ(MsgBox.szText, "Next") << "the box itself opened";
+    }
 }
 
 } // namespace

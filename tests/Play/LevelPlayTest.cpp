@@ -1,7 +1,8 @@
 // The demo levels played on the whole engine: each one won by clicking its
-// items, and one lost by missing; the safe-frame marks and a HUD-less scene
-// read back from the screen.
+// items, and one lost by missing; the safe-frame marks, a HUD-less scene and
+// the timer bar read back from the screen.
 #include <cstring>
+#include <string>
 
 #include "Env.h"
 #include "Input.h"
@@ -21,6 +22,21 @@ tagPOINT ClickPoint(const CLevel2D& s, DWORD i)
     if (s.dwType == SCENE_DIFFERENCES)
         p.x -= (int)cv.dwWidth / 2;
     return p;
+}
+
+// A words scene of a fixture folder with the HUD layout named there (a
+// missing one gives the fallback HUD), started.
+void StartScene(const std::string& folder, const char* szName, const char* szHud)
+{
+    BeginVirtualScreen();
+    const bool ok = pLevel->Load(SCENE_WORDS, (folder + "/Level.ini").c_str(), szName) != 0;
+    if (ok) {
+        StrCopy(szHudPath, (folder + "/" + szHud).c_str());
+        pLevel->LoadHud(0);
+        pLevel->Start();
+    }
+    EndVirtualScreen();
+    ASSERT_TRUE(ok) << folder;
 }
 
 TEST_F(LevelPlay, EachDemoLevelIsWonByFindingItsItems)
@@ -121,12 +137,7 @@ TEST_F(LevelPlay, SafeFrameMarksAndAHudlessScene)
     ASSERT_TRUE(tmp.Write("marks/Level.ini", "[Level]\r\nNumFiles=2\r\n"
                                              "bkgd=0, 0, 1136, 640, 0, 0, 0, 0, 1, 0, 0, m_bkgd\r\n"
                                              "out_item=20, 100, 100, 180, 0, 0, 0, 0, 0, 0, 0, m_out_item\r\n"));
-    BeginVirtualScreen();
-    ASSERT_TRUE(pLevel->Load(SCENE_WORDS, tmp.File("marks/Level.ini").c_str(), "marks"));
-    StrCopy(szHudPath, tmp.File("marks/NoHud.ini").c_str());
-    pLevel->LoadHud(0);
-    pLevel->Start();
-    EndVirtualScreen();
+    ASSERT_NO_FATAL_FAILURE(StartScene(tmp.File("marks"), "marks", "NoHud.ini"));
     EXPECT_EQ(pLevel->pElements[1].dwWarnings, (DWORD)ELEMW_NOT_SAFE);
     EXPECT_EQ(pLevel->rcHud[HUDR_ALL].left, 1136 / 5) << "the fallback HUD";
     OSEnv.dwState = STATE_PLAY;
@@ -179,6 +190,50 @@ TEST_F(LevelPlay, OnlyAPlayersZoomHoldsBackTheNextTap)
     pInput->bReleased = 1;
     pLevel->UpdateCamera();
     EXPECT_EQ(pInput->bReleased, 0u) << "the release that ends a zoom is no tap";
+}
+
+TEST_F(LevelPlay, TheTimerBarIsTheTimeLeftsShareOfItsElementAndNoWider)
+{
+    // A black scene and HUD; the white bar 400..600 holds 60 s.
+    const std::string black = GreyPng(0), white = WhitePng();
+    ASSERT_FALSE(black.empty());
+    ASSERT_FALSE(white.empty());
+    for (const char* f : {"bkgd.png", "hud_panel.png", "hud_items.png", "hud_points.png"})
+        ASSERT_TRUE(tmp.Write(std::string("timer/") + f, black));
+    for (const char* f : {"item.png", "item_b.png", "hud_time60.png"})
+        ASSERT_TRUE(tmp.Write(std::string("timer/") + f, white));
+    ASSERT_TRUE(tmp.Write("timer/Level.ini", "[Level]\r\nNumFiles=2\r\n"
+                                             "bkgd=0, 0, 1136, 640, 0, 0, 0, 0, 1, 0, 0, t_bkgd\r\n"
+                                             "item=500, 100, 580, 180, 0, 0, 0, 0, 0, 0, 0, t_item\r\n"));
+    ASSERT_TRUE(tmp.Write("timer/Hud.ini", "[Level]\r\nNumFiles=4\r\n"
+                                           "hud_panel=0, 560, 1136, 640, 0, 0, 0, 0, 0, 0, 0, hud_panel\r\n"
+                                           "hud_items=700, 568, 960, 632, 0, 0, 0, 0, 0, 0, 0, hud_items\r\n"
+                                           "hud_points=980, 568, 1130, 632, 0, 0, 0, 0, 0, 0, 0, hud_points\r\n"
+                                           "hud_time60=400, 580, 600, 620, 0, 0, 0, 0, 0, 0, 0, hud_time60\r\n"));
+    ASSERT_NO_FATAL_FAILURE(StartScene(tmp.File("timer"), "timer", "Hud.ini"));
+    ASSERT_EQ(pLevel->fTimeLimit, 60.0f);
+    OSEnv.dwState = STATE_PLAY;
+    Passes(60); // the HUD slides in
+
+    struct {
+        float fLeft;
+        int xLit, xDark; // the bar's last lit pixel column, the first dark one
+    } cases[] = {
+        {30.0f, 495, 505},
+        {60.0f, 595, 604},
+        {64.5f, 595, 604}, // the bonus lead-in's time: still the whole element
+    };
+    const int ox = VirtualScreen.iOffsetX;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fLeft);
+        pLevel->fTimeLeft = c.fLeft;
+        CRawImage shot;
+        Screenshot(shot);
+        ASSERT_EQ(shot.dwWidth, VirtualScreen.dwOutputWidth);
+        EXPECT_GT(shot.GetPixel(c.xLit + ox, 600) & 0xFF, 200u);
+        EXPECT_LT(shot.GetPixel(c.xDark + ox, 600) & 0xFF, 40u);
+        EXPECT_LT(shot.GetPixel(612 + ox, 600) & 0xFF, 40u) << "nothing right of the element";
+    }
 }
 
 } // namespace

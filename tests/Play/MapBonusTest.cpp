@@ -1,10 +1,11 @@
 // The demo map and the demo bonus board on the whole engine: markers by
 // progress, taps on scenes (the replay question answered by clicks on its
 // buttons), the map's own view between visits; the board after a won scene,
-// read back from the screen, and skipped through the HUD.
+// read back from the screen, skipped through the HUD, and loaded twice.
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "Env.h"
 #include "Input.h"
@@ -14,6 +15,7 @@
 #include "PlayFixture.h"
 #include "RenderState.h"
 #include "StringUtil.h"
+#include "Texture.h"
 
 namespace {
 
@@ -341,6 +343,45 @@ TEST_F(BonusPlay, TheSkipButtonEndsTheBoardAsSkippedOnTheNextFrame)
     EXPECT_EQ(OSEnv.dwState, STATE_WON);
     EXPECT_EQ(dwResult, 3u);
     EXPECT_EQ(pMatch3->fTimeLeft, 0.0f);
+}
+
+TEST_F(BonusPlay, ASecondLoadHoldsEachImageOnceAndUnloadFreesThem)
+{
+    // The board's images, with the references and the texture count of the
+    // first load.
+    auto images = [] {
+        std::vector<tagITEXINFO*> v = {pMatch3->pBkgd, pMatch3->pCellImage, pMatch3->pSkipImage,
+                                       pMatch3->pSkipImagePressed};
+        v.insert(v.end(), pMatch3->pBlocks, pMatch3->pBlocks + pMatch3->nBlockKinds);
+        return v;
+    };
+    std::vector<std::string> names;
+    std::vector<int> refs;
+    for (const tagITEXINFO* t : images()) {
+        ASSERT_NE(t, nullptr);
+        names.push_back(t->szName);
+        refs.push_back(t->nRefCount);
+    }
+    const int nFirst = GetTextureCount();
+    char szPath[260] = "M3";
+    ASSERT_TRUE(FindLayout(szPath));
+    BeginVirtualScreen();
+    ASSERT_EQ(pMatch3->Load(SCENE_MATCH3, szPath, "M3"), 1);
+    EndVirtualScreen();
+    EXPECT_EQ(GetTextureCount(), nFirst);
+    const std::vector<tagITEXINFO*> again = images();
+    for (size_t i = 0; i < again.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        ASSERT_NE(again[i], nullptr);
+        EXPECT_STREQ(again[i]->szName, names[i].c_str());
+        EXPECT_EQ(again[i]->nRefCount, refs[i]) << "the first load's reference released";
+    }
+
+    pLevel->pBonus = nullptr;
+    pMatch3->Unload();
+    for (const std::string& name : names)
+        for (int n = 0; n < GetTextureCount(); ++n)
+            EXPECT_STRNE(GetTextureByIndex(n)->szName, name.c_str()) << "still loaded after the unload";
 }
 
 } // namespace

@@ -85,14 +85,18 @@ protected:
 
     // An 8 x 8 opaque white PNG for the fixtures' scene images (the demo's
     // White texture is a WebP).
-    std::string WhitePng()
+    std::string WhitePng() { return GreyPng(0xFF); }
+    // The same in one opaque grey level.
+    std::string GreyPng(BYTE level)
     {
-        CRawImage white;
-        if (!white.Create(8, 8, 32))
+        CRawImage image;
+        if (!image.Create(8, 8, 32))
             return {};
-        memset(white.pPixels, 0xFF, white.dwSize);
-        const std::string path = tmp.File("tmp/white8x8.png");
-        return white.SavePng(path.c_str()) ? ReadWholeFile(path) : std::string();
+        memset(image.pPixels, level, image.dwSize);
+        for (DWORD i = 3; i < image.dwSize; i += 4)
+            image.pPixels[i] = 0xFF;
+        const std::string path = tmp.File("tmp/grey8x8.png");
+        return image.SavePng(path.c_str()) ? ReadWholeFile(path) : std::string();
     }
 
     // One pass of the shell's loop: queued messages, then a frame.

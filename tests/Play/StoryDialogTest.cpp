@@ -1,6 +1,7 @@
 // The story dialogs on the whole engine: the demo "Scenes" layout with the
 // demo conversations, and tables of this test read in their place through a
 // language reload.
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -211,11 +212,14 @@ TEST_F(StoryDialogs, TheSpeakerAndBubbleAreDrawn)
     ASSERT_GT(png.dwWidth, 0u);
     const int ox = VirtualScreen.iOffsetX, oy = VirtualScreen.iOffsetY;
     auto at = [&](int x, int y) { return png.GetPixel(x + ox, y + oy); };
-    // The main target has the window's 16-bit colour: white is near white.
-    auto white = [](DWORD c) { return (c & 0xFF) > 240 && (c >> 8 & 0xFF) > 240 && (c >> 16 & 0xFF) > 240; };
-    EXPECT_TRUE(white(at(700, 110))) << "the left bubble";
+    // The demo bubble's dark blue, within the main target's 16-bit colour.
+    auto bubble = [](DWORD c) {
+        return std::abs((int)(c & 0xFF) - 35) < 12 && std::abs((int)(c >> 8 & 0xFF) - 45) < 12 &&
+               std::abs((int)(c >> 16 & 0xFF) - 80) < 12;
+    };
+    EXPECT_TRUE(bubble(at(700, 110))) << "the left bubble: " << std::hex << at(700, 110);
     const DWORD fox = at(150, 400);
     EXPECT_GT(fox & 0xff, 0xa0u) << "the fox's orange";
     EXPECT_LT((fox >> 16) & 0xff, 0x60u);
-    EXPECT_FALSE(white(at(800, 110))) << "no right bubble while only the fox speaks";
+    EXPECT_FALSE(bubble(at(800, 110))) << "no right bubble while only the fox speaks: " << std::hex << at(800, 110);
 }

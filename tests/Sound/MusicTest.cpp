@@ -67,10 +67,16 @@ TEST_F(MusicTest, FilesAreFoundByTheNameAfterTheLastSeparatorInAnyLetterCase)
 
 TEST_F(MusicTest, AMissingFileLeavesThePlayerSilentAndALaterRequestTriesAgain)
 {
+    // The failed worker's notice is handled before the log is read.
+    auto failed = [&] {
+        const int before = nMediaEvents;
+        return PumpUntil([&] { return !player->bLoading.load() && nMediaEvents > before; });
+    };
     EXPECT_EQ(player->PlayMusic("Later", 1), 1);
-    ASSERT_TRUE(PumpUntil([&] { return !player->bLoading.load(); }));
+    ASSERT_TRUE(failed());
     EXPECT_EQ(player->bOpen.load(), 0);
     EXPECT_EQ(player->GetAudioSource(), 0u);
+    EXPECT_EQ(LogText().find("damaged"), std::string::npos) << "a missing track is not damaged:\n" << LogText();
 
     AddTrack("Short.mp3", "Later.mp3");
     EXPECT_EQ(player->PlayMusic("Later", 1), 1);
@@ -78,8 +84,9 @@ TEST_F(MusicTest, AMissingFileLeavesThePlayerSilentAndALaterRequestTriesAgain)
 
     tmp.Write(std::string(AppInfo.szAssetDir) + "Broken.mp3", std::string(4096, 'x'));
     player->PlayMusic("Broken", 1);
-    ASSERT_TRUE(PumpUntil([&] { return !player->bLoading.load(); }));
+    ASSERT_TRUE(failed());
     EXPECT_EQ(player->bOpen.load(), 0) << "a file that does not decode plays nothing";
+    EXPECT_NE(LogText().find("Broken.mp3 is damaged"), std::string::npos) << LogText();
 }
 
 TEST_F(MusicTest, ATrackPlayedOnceEndsThroughTheMediaEvent)
