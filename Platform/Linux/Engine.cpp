@@ -391,6 +391,10 @@ void RunModalLoop(PFNFRAMECALLBACK pfnUpdate, PFNFRAMECALLBACK pfnRender, bool b
     }
     DWORD wasModal = OSEnv.bModalLoop;
     OSEnv.bModalLoop = 1;
+    // A loop opened inside a frame leaves its scene first, so that its own
+    // first frame pumps the pointer at the output size and enters the scene
+    // like every other frame; the scene is entered again below.
+    EndVirtualScreen();
     while (!OSEnv.bQuit && pApp) {
         pApp->RenderScene();
         if (!OSEnv.bModalLoop)

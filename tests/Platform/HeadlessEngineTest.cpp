@@ -458,6 +458,50 @@ TEST_F(HeadlessEngine, MessageBoxesAreAnsweredByClicksInTheirLoop)
     MessageBoxStyle = style;
 }
 
+// A loop opened by the game's update, inside a frame: every one of its
+// frames, the first too, sees the pointer in scene pixels, and so does the
+// rest of the frame that opened it.
+std::vector<tagPOINT> loopSeen;
+tagPOINT openerSeen;
+PFNFRAMECALLBACK pfnLoopRender;
+constexpr tagPOINT kScenePoint = {228, 300};
+
+void SeeInLoop()
+{
+    loopSeen.push_back(pInput->ptPos);
+    if (loopSeen.size() == 2)
+        OSEnv.bModalLoop = 0;
+}
+
+void OpenLoopInFrame()
+{
+    // A press the loop's first pass pumps (a pointer is placed only while down).
+    const int x = kScenePoint.x + VirtualScreen.iOffsetX, y = kScenePoint.y + VirtualScreen.iOffsetY;
+    DispatchShellMessage({WM_LBUTTONDOWN, 1, (int64_t)(((DWORD)(WORD)y << 16) | (DWORD)(WORD)x)});
+    RunModalLoop(SeeInLoop, pfnLoopRender, false);
+    openerSeen = pInput->ptPos;
+    DispatchShellMessage({WM_LBUTTONUP, 0, 0});
+    OSEnv.pfnUpdate = UpdateGame;
+}
+
+TEST_F(HeadlessEngine, ALoopOpenedInAFrameSeesThePointerInScenePixelsFromItsFirstFrame)
+{
+    Start();
+    ASSERT_EQ(VirtualScreen.iOffsetX, 4);
+    loopSeen.clear();
+    pfnLoopRender = OSEnv.pfnRender;
+    OSEnv.pfnUpdate = OpenLoopInFrame;
+    ASSERT_TRUE(Pass());
+    ASSERT_EQ(loopSeen.size(), 2u);
+    for (size_t i = 0; i < loopSeen.size(); ++i) {
+        EXPECT_EQ(loopSeen[i].x, kScenePoint.x) << "the loop's frame " << i + 1;
+        EXPECT_EQ(loopSeen[i].y, kScenePoint.y) << "the loop's frame " << i + 1;
+    }
+    EXPECT_EQ(openerSeen.x, kScenePoint.x) << "the opening frame after the loop";
+    EXPECT_EQ(openerSeen.y, kScenePoint.y);
+    EXPECT_EQ(pInput->ptPos.x, kScenePoint.x + 4) << "between frames: window pixels";
+}
+
 TEST_F(HeadlessEngine, TabOpensTheDebugMenuWithTheDipSwitch)
 {
     Start();
