@@ -313,8 +313,9 @@ protected:
             if (MapMarkerNumber(e) != n || e.bFound)
                 continue;
             const float x = (float)(e.rc.left + e.rc.right) / 2, y = (float)(e.rc.top + e.rc.bottom) / 2;
-            return {(int)((x - cv.vOrigin.x * (float)OSEnv.dwWidth) * cv.fScale),
-                    (int)((y - cv.vOrigin.y * (float)OSEnv.dwHeight) * cv.fScale)};
+            // Between frames OSEnv holds the output's size, not the scene's.
+            return {(int)((x - cv.vOrigin.x * (float)VirtualScreen.dwWidth) * cv.fScale),
+                    (int)((y - cv.vOrigin.y * (float)VirtualScreen.dwHeight) * cv.fScale)};
         }
         return {-1, -1};
     }

@@ -71,7 +71,7 @@ protected:
         Run(120); // the zoom's tap delay and the pan to the next scene
         ASSERT_EQ(OSEnv.dwState, (DWORD)STATE_MAP);
         const tagPOINT p = MarkerOnScreen(nMarker);
-        ASSERT_TRUE(p.x >= 0 && p.x < (int)OSEnv.dwWidth && p.y >= 0 && p.y < (int)OSEnv.dwHeight)
+        ASSERT_TRUE(p.x >= 0 && p.x < (int)VirtualScreen.dwWidth && p.y >= 0 && p.y < (int)VirtualScreen.dwHeight)
             << "marker " << nMarker << " on screen at " << p.x << ", " << p.y;
         TapScene(p.x, p.y);
         ASSERT_TRUE(Until([] { return OSEnv.dwState == STATE_PLAY && Idle(); }, 600)) << "state " << OSEnv.dwState;

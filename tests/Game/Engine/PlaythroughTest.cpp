@@ -168,8 +168,9 @@ protected:
     }
 
     static bool Idle() { return RenderState.dwFadeState == FADE_NONE; }
-    static int W() { return (int)OSEnv.dwWidth; }
-    static int H() { return (int)OSEnv.dwHeight; }
+    // The scene's size (between frames OSEnv holds the output's).
+    static int W() { return (int)VirtualScreen.dwWidth; }
+    static int H() { return (int)VirtualScreen.dwHeight; }
 
     // The states visited since the start, by name.
     static std::vector<std::string> Visited()
