@@ -77,6 +77,7 @@ struct tagJPEGCONTEXT {
     // that the workers reading it do not slow the entropy decoder's writes.
     alignas(64) struct {
         int QTabT[4][64]; // natural order, transposed
+        alignas(32) int16_t QTab16T[4][64];
         int16_t* pCoef;   // MCU rows of quantised coefficients, one per slot
         BYTE* pFlags;     // per block of them: any AC term
         int nRowBlocks;   // blocks in one MCU row
@@ -251,6 +252,34 @@ template <class T> __attribute__((always_inline)) inline void Mul181(const T& t,
     out = 181 * (t >> 8) + ((181 * (t & 255) + 128) >> 8);
 }
 
+// The additions after the rotations of the 1-D pass: x8 and x0 are the sum
+// and difference of the scaled c0 and c4; x2, x3 the rotation of c6, c2;
+// x4, x5 that of c1, c7; x6, x7 that of c5, c3.
+template <class T, class STORE>
+__attribute__((always_inline)) inline void Idct1DButterflies(T x0, T x2, T x3, T x4, T x5, T x6, T x7, T x8,
+                                                             STORE store)
+{
+    T x1 = x4 + x6;
+    x4 -= x6;
+    x6 = x5 + x7;
+    x5 -= x7;
+    x7 = x8 + x3;
+    x8 -= x3;
+    x3 = x0 + x2;
+    x0 -= x2;
+    T sum = x4 + x5, diff = x4 - x5;
+    Mul181(sum, x2);
+    Mul181(diff, x4);
+    store(0, x7 + x1);
+    store(1, x3 + x2);
+    store(2, x0 + x4);
+    store(3, x8 + x6);
+    store(4, x8 - x6);
+    store(5, x0 - x4);
+    store(6, x3 - x2);
+    store(7, x7 - x1);
+}
+
 // One 1-D pass on the coefficients c0 .. c7, handing store(k, sum) output k
 // before the final shift: the row pass (>> 8 after it) or the column pass (>> 14).
 template <class T, bool bColumn, class STORE>
@@ -271,25 +300,7 @@ __attribute__((always_inline)) inline void Idct1D(const T& c0, const T& c1, cons
     x1 = w6 * (x3 + x2) + round;
     x2 = (x1 - (w2 + w6) * x2) >> shift;
     x3 = (x1 + (w2 - w6) * x3) >> shift;
-    x1 = x4 + x6;
-    x4 -= x6;
-    x6 = x5 + x7;
-    x5 -= x7;
-    x7 = x8 + x3;
-    x8 -= x3;
-    x3 = x0 + x2;
-    x0 -= x2;
-    T sum = x4 + x5, diff = x4 - x5;
-    Mul181(sum, x2);
-    Mul181(diff, x4);
-    store(0, x7 + x1);
-    store(1, x3 + x2);
-    store(2, x0 + x4);
-    store(3, x8 + x6);
-    store(4, x8 - x6);
-    store(5, x0 - x4);
-    store(6, x3 - x2);
-    store(7, x7 - x1);
+    Idct1DButterflies(x0, x2, x3, x4, x5, x6, x7, x8, store);
 }
 
 inline void RowIdct(int* blk)
@@ -381,8 +392,7 @@ __attribute__((always_inline)) inline void FastIdctBody(const int16_t* __restric
 }
 
 // The same code built for the x86-64 baseline (SSE2) and for AVX2.
-JPEG_VECTORIZE void FastIdctSse2(const int16_t* coef, const int* q, BYTE* out,
-                                                               size_t stride)
+JPEG_VECTORIZE void FastIdctSse2(const int16_t* coef, const int* q, const int16_t*, BYTE* out, size_t stride)
 {
     FastIdctBody(coef, q, out, stride);
 }
@@ -411,7 +421,22 @@ __attribute__((target("avx2"))) inline void Transpose8x8(__m256i* r)
     r[7] = _mm256_permute2x128_si256(u3, u7, 0x31);
 }
 
-__attribute__((target("avx2"))) void FastIdctAvx2(const int16_t* coef, const int* q, BYTE* out, size_t stride)
+// Eight rows of eight samples, row k in the 32-bit lanes of px[k].
+__attribute__((target("avx2"))) inline void StorePixelRows(const __m256i* px, BYTE* out, size_t stride)
+{
+    for (int k = 0; k < 8; k += 2) {
+        // Saturating packs clamp as Clip does; packs_epi32 interleaves the
+        // halves, so row k lands in dwords 0 and 2, row k + 1 in 1 and 3.
+        __m256i x = _mm256_packs_epi32(px[k], px[k + 1]);
+        x = _mm256_packus_epi16(x, x);
+        x = _mm256_permutevar8x32_epi32(x, _mm256_setr_epi32(0, 4, 1, 5, 0, 0, 0, 0));
+        __m128i b = _mm256_castsi256_si128(x);
+        _mm_storel_epi64((__m128i*)(out + k * stride), b);
+        _mm_storel_epi64((__m128i*)(out + (k + 1) * stride), _mm_srli_si128(b, 8));
+    }
+}
+
+__attribute__((target("avx2"), noinline)) void FastIdctAvx2(const int16_t* coef, const int* q, const int16_t*, BYTE* out, size_t stride)
 {
     V8SI t[8];
     __m256i acc = _mm256_setzero_si256();
@@ -437,26 +462,116 @@ __attribute__((target("avx2"))) void FastIdctAvx2(const int16_t* coef, const int
     V8SI px[8];
     Idct1D<V8SI, true>(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7],
                        [&px](int k, const V8SI& s) { px[k] = (s >> 14) + 128; });
-    for (int k = 0; k < 8; k += 2) {
-        // Saturating packs clamp as Clip does; packs_epi32 interleaves the
-        // halves, so row k lands in dwords 0 and 2, row k + 1 in 1 and 3.
-        __m256i x = _mm256_packs_epi32((__m256i)px[k], (__m256i)px[k + 1]);
-        x = _mm256_packus_epi16(x, x);
-        x = _mm256_permutevar8x32_epi32(x, _mm256_setr_epi32(0, 4, 1, 5, 0, 0, 0, 0));
-        __m128i b = _mm256_castsi256_si128(x);
-        _mm_storel_epi64((__m128i*)(out + k * stride), b);
-        _mm_storel_epi64((__m128i*)(out + (k + 1) * stride), _mm_srli_si128(b, 8));
+    StorePixelRows((const __m256i*)px, out, stride);
+}
+
+// Lanes 0 .. 7 of a and b as eight (a, b) pairs of 16-bit values, one per
+// 32-bit lane, for _mm256_madd_epi16.
+__attribute__((target("avx2"))) inline __m256i Pairs16(const __m128i& a, const __m128i& b)
+{
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_unpacklo_epi16(a, b)), _mm_unpackhi_epi16(a, b), 1);
+}
+
+// The weights (a, b) in every 32-bit lane.
+__attribute__((target("avx2"))) inline __m256i Weights16(int a, int b)
+{
+    return _mm256_set1_epi32((int)((uint32_t)(uint16_t)a | ((uint32_t)(uint16_t)b << 16)));
+}
+
+// A rotation's multiply-add, rounded and shifted as the pass needs.
+template <bool bColumn>
+__attribute__((target("avx2"), always_inline)) inline V8SI Rotation16(const __m256i& pair, int wa, int wb)
+{
+    V8SI v = (V8SI)_mm256_madd_epi16(pair, Weights16(wa, wb));
+    return bColumn ? (v + 4) >> 3 : v;
+}
+
+// The 1-D pass of Idct1D on eight lanes of 16-bit inputs, each rotation one
+// multiply-add of a pair: w7 (c1 + c7) + (w1 - w7) c1 is w1 c1 + w7 c7, and
+// so on. Within 32 bits both give the same integers.
+template <bool bColumn, class STORE>
+__attribute__((target("avx2"), always_inline)) inline void Idct1D16(const __m128i* c, STORE store)
+{
+    constexpr int w1 = 2841, w2 = 2676, w3 = 2408, w5 = 1609, w6 = 1108, w7 = 565;
+    constexpr int scale = bColumn ? 256 : 2048;
+    auto rot = Rotation16<bColumn>;
+    __m256i p04 = Pairs16(c[0], c[4]), p17 = Pairs16(c[1], c[7]), p53 = Pairs16(c[5], c[3]),
+            p26 = Pairs16(c[2], c[6]);
+    const int bias = bColumn ? 8192 : 128;
+    V8SI x8 = (V8SI)_mm256_madd_epi16(p04, Weights16(scale, scale)) + bias;
+    V8SI x0 = (V8SI)_mm256_madd_epi16(p04, Weights16(scale, -scale)) + bias;
+    Idct1DButterflies<V8SI>(x0, rot(p26, w6, -w2), rot(p26, w2, w6), rot(p17, w1, w7), rot(p17, w7, -w1),
+                            rot(p53, w5, w3), rot(p53, w3, -w5), x8, store);
+}
+
+// The IDCT in 16-bit lanes: dequantisation and each rotation as 16-bit
+// multiplies into 32-bit sums. Blocks whose products or row outputs do not
+// fit 16 bits go to the 32-bit lanes or the reference.
+__attribute__((target("avx2"))) void FastIdctAvx2x16(const int16_t* coef, const int* q, const int16_t* q16, BYTE* out,
+                                                     size_t stride)
+{
+    __m128i t[8];
+    __m256i bad = _mm256_setzero_si256();
+    _Pragma("GCC unroll 8") for (int k = 0; k < 8; k += 2) {
+        __m256i c = _mm256_loadu_si256((const __m256i*)(coef + 8 * k));
+        __m256i m = _mm256_loadu_si256((const __m256i*)(q16 + 8 * k));
+        __m256i lo = _mm256_mullo_epi16(c, m), hi = _mm256_mulhi_epi16(c, m);
+        // The product fits 16 bits and lies within the fast IDCT's limit.
+        bad = _mm256_or_si256(bad, _mm256_xor_si256(hi, _mm256_srai_epi16(lo, 15)));
+        bad = _mm256_or_si256(bad, _mm256_subs_epu16(_mm256_abs_epi16(lo), _mm256_set1_epi16(FAST_IDCT_LIMIT - 1)));
+        t[k] = _mm256_castsi256_si128(lo);
+        t[k + 1] = _mm256_extracti128_si256(lo, 1);
     }
+    if (!_mm256_testz_si256(bad, bad)) {
+        ReferenceIdct(coef, q, out, stride);
+        return;
+    }
+    __m256i u[8]; // u[k]: output k of every row
+    V8SI wide = {}; // any bit above 16 of an output offset by 2^15
+    Idct1D16<false>(t, [&u, &wide](int k, const V8SI& v) {
+        V8SI o = v >> 8;
+        u[k] = (__m256i)o;
+        wide |= o + 0x8000;
+    });
+    if (!_mm256_testz_si256((__m256i)wide, _mm256_set1_epi32((int)0xFFFF0000u))) {
+        FastIdctAvx2(coef, q, q16, out, stride);
+        return;
+    }
+    __m128i m[8];
+    _Pragma("GCC unroll 8") for (int k = 0; k < 8; k += 2) {
+        __m256i x = _mm256_permute4x64_epi64(_mm256_packs_epi32(u[k], u[k + 1]), 0xD8);
+        m[k] = _mm256_castsi256_si128(x);
+        m[k + 1] = _mm256_extracti128_si256(x, 1);
+    }
+    // Transposed: v[r] holds row r's outputs, the column pass's input r.
+    __m128i a[8], b[8], v[8];
+    _Pragma("GCC unroll 8") for (int k = 0; k < 8; k += 2) {
+        a[k] = _mm_unpacklo_epi16(m[k], m[k + 1]);
+        a[k + 1] = _mm_unpackhi_epi16(m[k], m[k + 1]);
+    }
+    _Pragma("GCC unroll 8") for (int k = 0; k < 8; k += 4) {
+        b[k] = _mm_unpacklo_epi32(a[k], a[k + 2]);
+        b[k + 1] = _mm_unpackhi_epi32(a[k], a[k + 2]);
+        b[k + 2] = _mm_unpacklo_epi32(a[k + 1], a[k + 3]);
+        b[k + 3] = _mm_unpackhi_epi32(a[k + 1], a[k + 3]);
+    }
+    _Pragma("GCC unroll 8") for (int k = 0; k < 4; ++k) {
+        v[2 * k] = _mm_unpacklo_epi64(b[k], b[k + 4]);
+        v[2 * k + 1] = _mm_unpackhi_epi64(b[k], b[k + 4]);
+    }
+    __m256i px[8];
+    Idct1D16<true>(v, [&px](int k, const V8SI& s) { px[k] = (__m256i)((s >> 14) + 128); });
+    StorePixelRows(px, out, stride);
 }
 #endif
 
-using PFNIDCT = void (*)(const int16_t*, const int*, BYTE*, size_t);
+using PFNIDCT = void (*)(const int16_t*, const int*, const int16_t*, BYTE*, size_t);
 
 PFNIDCT ChooseIdct()
 {
 #if defined(__x86_64__)
     if (__builtin_cpu_supports("avx2"))
-        return FastIdctAvx2;
+        return FastIdctAvx2x16;
 #endif
     return FastIdctSse2;
 }
@@ -465,7 +580,8 @@ const PFNIDCT g_pfnFastIdct = ChooseIdct();
 
 // One block's samples at out from its coefficients (transposed layout);
 // bAc false when only its DC term is set.
-inline void IdctBlock(const int16_t* coef, bool bAc, const int* q, BYTE* out, size_t stride, bool bScalar)
+inline void IdctBlock(const int16_t* coef, bool bAc, const int* q, const int16_t* q16, BYTE* out, size_t stride,
+                      bool bScalar)
 {
     if (!bAc) {
         // The row and column passes of a lone DC term give one flat value.
@@ -477,7 +593,7 @@ inline void IdctBlock(const int16_t* coef, bool bAc, const int* q, BYTE* out, si
     if (bScalar)
         ReferenceIdct(coef, q, out, stride);
     else
-        g_pfnFastIdct(coef, q, out, stride);
+        g_pfnFastIdct(coef, q, q16, out, stride);
 }
 
 // ---- entropy decoding ------------------------------------------------------------
@@ -556,11 +672,12 @@ void IdctMcuRow(const tagJPEGCONTEXT& j, int mby, const int16_t* coef, const BYT
         for (int i = 0; i < d.nComponents; ++i) {
             const auto& c = d.Comp[i];
             const int* q = d.QTabT[c.iQTab];
+            const int16_t* q16 = d.QTab16T[c.iQTab];
             for (int sby = 0; sby < c.iSsy; ++sby) {
                 size_t row = (size_t)((mby * c.iSsy + sby) * 8);
                 for (int sbx = 0; sbx < c.iSsx; ++sbx, coef += 64, ++flags) {
                     size_t col = (size_t)((mbx * c.iSsx + sbx) * 8);
-                    IdctBlock(coef, *flags, q, c.pPixels + row * c.iStride + col, (size_t)c.iStride, bScalar);
+                    IdctBlock(coef, *flags, q, q16, c.pPixels + row * c.iStride + col, (size_t)c.iStride, bScalar);
                 }
             }
         }
@@ -964,7 +1081,7 @@ int DecodeScan(tagJPEGCONTEXT& j)
     auto& d = j.Idct;
     for (int t = 0; t < 4; ++t)
         for (int k = 0; k < 64; ++k)
-            d.QTabT[t][kZigZagT.v[k]] = j.QTab[t][k];
+            d.QTab16T[t][kZigZagT.v[k]] = (int16_t)(d.QTabT[t][kZigZagT.v[k]] = j.QTab[t][k]);
     int nBlocks = 0;
     d.nComponents = j.nComponents;
     d.iMbWidth = j.iMbWidth;
