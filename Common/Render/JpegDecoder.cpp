@@ -1346,6 +1346,7 @@ struct tagJPEGCONVERTER {
     tagROWSOURCE rs[3];
     BYTE* pBlocks[3];
     int y; // the next output row
+    bool bFused; // rows through FusedRow where it applies
 };
 
 void EndConverter(tagJPEGCONVERTER& cv)
@@ -1361,6 +1362,9 @@ bool StartConverter(const tagJPEGCONTEXT& j, tagJPEGCONVERTER& cv, int y)
 {
     memset(&cv, 0, sizeof(cv));
     cv.y = y;
+#if defined(__x86_64__)
+    cv.bFused = !j.Idct.bScalar && __builtin_cpu_supports("avx2");
+#endif
     for (int i = 0; i < 3; ++i)
         if (!InitRowSource(cv.rs[i], j.Comp[i], j.iWidth, j.iHeight, &cv.pBlocks[i])) {
             EndConverter(cv);
@@ -1369,12 +1373,161 @@ bool StartConverter(const tagJPEGCONTEXT& j, tagJPEGCONVERTER& cv, int y)
     return true;
 }
 
+#if defined(__x86_64__)
+// The chroma of one output row for FusedRowAvx2: the component's own row, or
+// (bFilter) four rows of the level above it and their vertical taps.
+struct tagCHROMAROWS {
+    const BYTE* pRow[4];
+    int16_t Tap[4];
+};
+
+// Sixteen bytes at p in 16-bit lanes.
+__attribute__((target("avx2"), always_inline)) inline __m256i Widen16(const BYTE* p)
+{
+    return _mm256_cvtepu8_epi16(_mm_loadu_si128((const __m128i*)p));
+}
+
+// Sixteen 16-bit lanes of the vertical doubling filter, as FilterRows gives them.
+template <bool bFilter>
+__attribute__((target("avx2"), always_inline)) inline __m256i ChromaLanes(const BYTE* const* row, const __m256i* tap,
+                                                                          int x)
+{
+    if (!bFilter)
+        return Widen16(row[0] + x);
+    __m256i t = _mm256_set1_epi16((int16_t)FILTER_BIAS);
+    _Pragma("GCC unroll 4") for (int r = 0; r < 4; ++r)
+        t = _mm256_add_epi16(t, _mm256_mullo_epi16(Widen16(row[r] + x), tap[r]));
+    t = _mm256_sub_epi16(_mm256_srli_epi16(t, 7), _mm256_set1_epi16(24));
+    return _mm256_min_epi16(_mm256_max_epi16(t, _mm256_setzero_si256()), _mm256_set1_epi16(255));
+}
+
+// Shuffles that put byte i of R, G and B at 3 i, 3 i + 1 and 3 i + 2 of
+// three 16-byte vectors.
+struct tagRGBSHUFFLES {
+    alignas(16) BYTE m[3][3][16]; // [output vector][channel][byte]
+    constexpr tagRGBSHUFFLES() : m()
+    {
+        for (int k = 0; k < 3; ++k)
+            for (int c = 0; c < 3; ++c)
+                for (int o = 0; o < 16; ++o)
+                    m[k][c][o] = (BYTE)((16 * k + o) % 3 == c ? (16 * k + o) / 3 : 0x80);
+    }
+};
+constexpr tagRGBSHUFFLES kRgbShuffles;
+
+// One output row of n pixels: the vertical doubling of the chroma (when
+// bFilter) and YccToRgb in one pass, sixteen pixels at a time, each step's
+// arithmetic that of FilterRows and YccToRgb.
+template <bool bFilter>
+__attribute__((target("avx2"))) void FusedRowAvx2(const BYTE* py, const tagCHROMAROWS& cb, const tagCHROMAROWS& cr,
+                                                   int n, BYTE* rgb)
+{
+    const __m128i* sh = (const __m128i*)kRgbShuffles.m;
+    const BYTE *pb[4] = {cb.pRow[0], cb.pRow[1], cb.pRow[2], cb.pRow[3]},
+               *pr[4] = {cr.pRow[0], cr.pRow[1], cr.pRow[2], cr.pRow[3]};
+    __m256i tb[4], tr[4];
+    for (int r = 0; r < 4; ++r) {
+        tb[r] = _mm256_set1_epi16(cb.Tap[r]);
+        tr[r] = _mm256_set1_epi16(cr.Tap[r]);
+    }
+    int x = 0;
+    for (; x + 16 <= n; x += 16) {
+        __m256i l = Widen16(py + x);
+        __m256i u = ChromaLanes<bFilter>(pb, tb, x), v = ChromaLanes<bFilter>(pr, tr, x);
+        const __m256i m256 = _mm256_set1_epi16(256);
+        __m256i rr = _mm256_add_epi16(
+            _mm256_sub_epi16(_mm256_add_epi16(l, v), m256),
+            _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(v, _mm256_set1_epi16(103)), _mm256_set1_epi16(19712)), 8));
+        __m256i gt = _mm256_sub_epi16(_mm256_mullo_epi16(v, _mm256_set1_epi16(73)), _mm256_mullo_epi16(u, _mm256_set1_epi16(88)));
+        __m256i gg = _mm256_add_epi16(_mm256_sub_epi16(l, v),
+                                      _mm256_srli_epi16(_mm256_add_epi16(gt, _mm256_set1_epi16((int16_t)34816)), 8));
+        __m256i bb = _mm256_add_epi16(
+            _mm256_sub_epi16(_mm256_add_epi16(l, u), m256),
+            _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(u, _mm256_set1_epi16(198)), _mm256_set1_epi16(7552)), 8));
+        // Saturating packs clamp as Clip does.
+        __m256i rg = _mm256_permute4x64_epi64(_mm256_packus_epi16(rr, gg), 0xD8);
+        __m128i r = _mm256_castsi256_si128(rg), g = _mm256_extracti128_si256(rg, 1);
+        __m128i b = _mm256_castsi256_si128(_mm256_permute4x64_epi64(_mm256_packus_epi16(bb, bb), 0xD8));
+        _Pragma("GCC unroll 3") for (int k = 0; k < 3; ++k) {
+            __m128i o = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(r, sh[3 * k]), _mm_shuffle_epi8(g, sh[3 * k + 1])),
+                                     _mm_shuffle_epi8(b, sh[3 * k + 2]));
+            _mm_storeu_si128((__m128i*)(rgb + 3 * x + 16 * k), o);
+        }
+    }
+    if (x == n)
+        return;
+    BYTE ob[CHUNK], orr[CHUNK];
+    for (int k = 0; k < n - x; ++k) {
+        const tagCHROMAROWS* c[2] = {&cb, &cr};
+        BYTE* t[2] = {ob, orr};
+        for (int i = 0; i < 2; ++i) {
+            const BYTE* const* p = c[i]->pRow;
+            const int16_t* w = c[i]->Tap;
+            t[i][k] = bFilter ? Cf16(Taps((uint16_t)w[0], p[0][x + k], (uint16_t)w[1], p[1][x + k], (uint16_t)w[2],
+                                          p[2][x + k], (uint16_t)w[3], p[3][x + k]))
+                              : p[0][x + k];
+        }
+    }
+    YccToRgb(py + x, ob, orr, n - x, rgb + 3 * x);
+}
+#endif
+
+// The chroma rows of output row y when the component is at the image's
+// height (bFilter false) or doubled down once with y away from the top and
+// bottom three rows (bFilter true); false for any other row.
+bool ChromaRows(tagROWSOURCE& rs, int y, bool bFilter, tagCHROMAROWS& c)
+{
+    if (!bFilter) {
+        c.pRow[0] = SourceRow(rs, 0, y);
+        return true;
+    }
+    const int h = rs.iPlaneHeight;
+    if (y < 3 || y >= 2 * h - 3)
+        return false;
+    int i = (y - 3) / 2;
+    static const int16_t kTaps[2][4] = {{-9, 111, 29, -3}, {-3, 29, 111, -9}};
+    for (int r = 0; r < 4; ++r) {
+        c.pRow[r] = SourceRow(rs, 0, i + r); // in rising order
+        c.Tap[r] = kTaps[(y - 3) % 2][r];
+    }
+    return true;
+}
+
+// Output row y in one pass where the sampling allows (the luma at the
+// image's size, both chroma components at its height or doubled down once);
+// false where ConvertTo's general steps make it.
+bool FusedRow(const tagJPEGCONTEXT& j, tagJPEGCONVERTER& cv, int y, BYTE* rgb)
+{
+#if defined(__x86_64__)
+    tagROWSOURCE* rs = cv.rs;
+    if (rs[0].nH || rs[0].nV || rs[1].nV != rs[2].nV || rs[1].nV > 1)
+        return false;
+    bool bFilter = rs[1].nV == 1;
+    if (bFilter && (y < 3 || y >= 2 * rs[1].iPlaneHeight - 3 || y >= 2 * rs[2].iPlaneHeight - 3))
+        return false;
+    tagCHROMAROWS cb = {}, cr = {};
+    ChromaRows(rs[1], y, bFilter, cb);
+    ChromaRows(rs[2], y, bFilter, cr);
+    const BYTE* py = SourceRow(rs[0], 0, y);
+    if (bFilter)
+        FusedRowAvx2<true>(py, cb, cr, j.iWidth, rgb);
+    else
+        FusedRowAvx2<false>(py, cb, cr, j.iWidth, rgb);
+    return true;
+#else
+    (void)j, (void)cv, (void)y, (void)rgb;
+    return false;
+#endif
+}
+
 // Makes the output rows up to y1 - 1.
 SIMD_CLONES void ConvertTo(const tagJPEGCONTEXT& j, tagJPEGCONVERTER& cv, int y1)
 {
     tagROWSOURCE* rs = cv.rs;
     BYTE* rgb = j.pRgb + (size_t)cv.y * j.iWidth * 3;
     for (; cv.y < y1; ++cv.y, rgb += (size_t)j.iWidth * 3) {
+        if (cv.bFused && FusedRow(j, cv, cv.y, rgb))
+            continue;
         const BYTE* py = SourceRow(rs[0], rs[0].nV, cv.y);
         const BYTE* pb = SourceRow(rs[1], rs[1].nV, cv.y);
         const BYTE* pr = SourceRow(rs[2], rs[2].nV, cv.y);
