@@ -54,7 +54,7 @@ struct tagJPEGHUFF {
 struct tagJPEGBITS {
     const BYTE* pPos;
     size_t nSize; // bytes left from pPos
-    QWORD qwBuf;
+    QWORD qwBuf;  // the next bits from the top; below the nBufBits of them, zeros or the bytes at pPos
     int nBufBits;
     int nPadBits; // bits filled in after a bad marker (consuming any is an error)
     bool bBadMarker;
@@ -126,44 +126,73 @@ inline int Read16(const BYTE* p)
 // ends the data, and past the end every bit is 1. Any other marker is a
 // syntax error once a bit from it is consumed (BitsOverrun), so reading
 // ahead never fails a file whose data ends before it.
+// The refill beyond the eight-byte step of FillBits, out of line and by
+// value, so that the decoder's reader stays in registers around it.
+__attribute__((noinline)) tagJPEGBITS FillBitsSlow(tagJPEGBITS j, int need);
+
+// Appends byte b to the nBufBits (at most 56) in the buffer; nothing but
+// zeros may lie below them.
+inline void PushByte(tagJPEGBITS& j, unsigned b)
+{
+    j.qwBuf |= (QWORD)b << (56 - j.nBufBits);
+    j.nBufBits += 8;
+}
+
+// Drops the next n bits (at most nBufBits).
+inline void Consume(tagJPEGBITS& j, int n)
+{
+    j.qwBuf <<= n;
+    j.nBufBits -= n;
+}
+
+inline bool FillEightBytes(tagJPEGBITS& j)
+{
+    if (j.nSize < 8)
+        return false;
+    uint64_t w;
+    memcpy(&w, j.pPos, 8);
+    uint64_t inv = ~w; // a zero byte where w has 0xFF
+    if ((inv - 0x0101010101010101ull) & ~inv & 0x8080808080808080ull)
+        return false;
+    // All eight go in; the bytes beyond the whole ones counted stay below
+    // the counted bits, where the next refill puts the same bytes again.
+    int nBytes = (63 - j.nBufBits) >> 3;
+    j.qwBuf |= __builtin_bswap64(w) >> j.nBufBits;
+    j.pPos += nBytes;
+    j.nSize -= (size_t)nBytes;
+    j.nBufBits += nBytes * 8;
+    return true;
+}
+
 inline void FillBits(tagJPEGBITS& j, int need)
 {
     if (j.nBufBits >= need)
         return;
-    // Eight bytes without a 0xFF among them go in at once, as many as fit;
-    // other whole bytes without a marker need none of the checks below.
-    if (j.nSize >= 8) {
-        uint64_t w;
-        memcpy(&w, j.pPos, 8);
-        uint64_t inv = ~w; // a zero byte where w has 0xFF
-        if (!((inv - 0x0101010101010101ull) & ~inv & 0x8080808080808080ull)) {
-            int nBytes = (63 - j.nBufBits) >> 3;
-            if (nBytes > 0) {
-                w = __builtin_bswap64(w);
-                j.qwBuf = (j.qwBuf << (nBytes * 8)) | (w >> (64 - nBytes * 8));
-                j.pPos += nBytes;
-                j.nSize -= (size_t)nBytes;
-                j.nBufBits += nBytes * 8;
-            }
-        }
-    }
+    // Eight bytes without a 0xFF among them go in at once, as many as fit
+    // (at least one byte, as need is at most 48, and then at least 56 bits).
+    if (FillEightBytes(j))
+        return;
+    j = FillBitsSlow(j, need);
+}
+
+tagJPEGBITS FillBitsSlow(tagJPEGBITS j, int need)
+{
+    j.qwBuf &= ~(~0ull >> j.nBufBits); // none of the bytes of FillEightBytes below
+    // Whole bytes before the next 0xFF need none of the checks below.
     while (j.nBufBits <= 48 && j.nSize >= 2 && j.pPos[0] != 0xFF) {
-        j.qwBuf = (j.qwBuf << 8) | *j.pPos++;
+        PushByte(j, *j.pPos++);
         --j.nSize;
-        j.nBufBits += 8;
     }
     while (j.nBufBits < need) {
         if (!j.nSize) {
-            j.qwBuf = (j.qwBuf << 8) | 0xFF;
-            j.nBufBits += 8;
+            PushByte(j, 0xFF);
             if (j.bBadMarker)
                 j.nPadBits += 8;
             continue;
         }
         BYTE b = *j.pPos++;
         --j.nSize;
-        j.qwBuf = (j.qwBuf << 8) | b;
-        j.nBufBits += 8;
+        PushByte(j, b);
         if (b != 0xFF || !j.nSize)
             continue;
         BYTE m = *j.pPos++;
@@ -173,14 +202,14 @@ inline void FillBits(tagJPEGBITS& j, int need)
         if (m == 0xD9) {
             j.nSize = 0;
         } else if ((m & 0xF8) == 0xD0) {
-            j.qwBuf = (j.qwBuf << 8) | m;
-            j.nBufBits += 8;
+            PushByte(j, m);
         } else {
             j.nSize = 0;
             j.bBadMarker = true;
             j.nPadBits = 8; // its 0xFF
         }
     }
+    return j;
 }
 
 // True once the decode has used bits at or after a bad marker.
@@ -192,13 +221,14 @@ inline bool BitsOverrun(const tagJPEGBITS& j)
 inline int GetBits(tagJPEGBITS& j, int n)
 {
     FillBits(j, n);
-    j.nBufBits -= n;
-    return (int)((j.qwBuf >> j.nBufBits) & ((1u << n) - 1));
+    int v = (int)(j.qwBuf >> (64 - n));
+    Consume(j, n);
+    return v;
 }
 
 inline unsigned Peek16(const tagJPEGBITS& j)
 {
-    return (unsigned)(j.qwBuf >> (j.nBufBits - 16)) & 0xFFFF;
+    return (unsigned)(j.qwBuf >> 48);
 }
 
 // A code longer than the fast look-up, through the canonical order.
@@ -209,7 +239,7 @@ inline int DecodeLongSymbol(tagJPEGBITS& j, const tagJPEGHUFF& h, unsigned p)
         ++len;
     if (len > 16)
         return -1;
-    j.nBufBits -= len;
+    Consume(j, len);
     return h.Symbols[h.First[len] + ((p - h.PosEnd[len - 1]) >> (16 - len))];
 }
 
@@ -220,7 +250,7 @@ inline int DecodeSymbol(tagJPEGBITS& j, const tagJPEGHUFF& h)
     unsigned p = Peek16(j);
     unsigned e = h.Fast[p >> (16 - FAST_BITS)];
     if (e) {
-        j.nBufBits -= (int)(e >> 8);
+        Consume(j, (int)(e >> 8));
         return (int)(e & 0xFF);
     }
     return DecodeLongSymbol(j, h, p);
@@ -229,8 +259,8 @@ inline int DecodeSymbol(tagJPEGBITS& j, const tagJPEGHUFF& h)
 // The next s bits (1..15, already in the buffer) as a signed value.
 inline int ReceiveExtend(tagJPEGBITS& j, int s)
 {
-    j.nBufBits -= s;
-    int v = (int)((j.qwBuf >> j.nBufBits) & ((1u << s) - 1));
+    int v = (int)(j.qwBuf >> (64 - s));
+    Consume(j, s);
     if (v < (1 << (s - 1)))
         v += 1 - (1 << s);
     return v;
@@ -618,7 +648,16 @@ constexpr tagZIGZAGT kZigZagT;
 // layout); 1 when it has an AC term, 0 when not, -1 on a syntax error.
 inline int DecodeCoefficients(tagJPEGBITS& j, const tagJPEGHUFF* huff, tagJPEGCOMPONENT& c, int16_t* coef)
 {
+#if defined(__x86_64__)
+    // Eight stores written out: memset of this size, or a loop of them,
+    // becomes a slow string instruction.
+    __m128i* p = (__m128i*)coef;
+    const __m128i z = _mm_setzero_si128();
+    _mm_storeu_si128(p, z), _mm_storeu_si128(p + 1, z), _mm_storeu_si128(p + 2, z), _mm_storeu_si128(p + 3, z);
+    _mm_storeu_si128(p + 4, z), _mm_storeu_si128(p + 5, z), _mm_storeu_si128(p + 6, z), _mm_storeu_si128(p + 7, z);
+#else
     memset(coef, 0, 64 * sizeof(int16_t));
+#endif
     FillBits(j, 32);
     int s = DecodeSymbol(j, huff[c.iDCTab]);
     if (s < 0 || s > 11)
@@ -634,7 +673,7 @@ inline int DecodeCoefficients(tagJPEGBITS& j, const tagJPEGHUFF* huff, tagJPEGCO
         FillBits(j, 32);
         int32_t fast = h.FastAc[Peek16(j) >> (16 - FAST_BITS)];
         if (fast) {
-            j.nBufBits -= fast & 0xFF;
+            Consume(j, fast & 0xFF);
             k += ((fast >> 8) & 0xFF) + 1;
             if (k > 63)
                 return -1;
@@ -1041,7 +1080,7 @@ int DecodeMcus(tagJPEGCONTEXT& j)
                 return JPEG_END_OF_SCAN;
         }
         if (j.iRstInterval && !--rstCount) {
-            bits.nBufBits &= ~7;
+            Consume(bits, bits.nBufBits & 7);
             int marker = GetBits(bits, 16);
             if (BitsOverrun(bits) || (marker & 0xFFF8) != 0xFFD0 || (marker & 7) != nextRst)
                 return JPEG_SYNTAX_ERROR;
