@@ -231,6 +231,12 @@ inline unsigned Peek16(const tagJPEGBITS& j)
     return (unsigned)(j.qwBuf >> 48);
 }
 
+// The next FAST_BITS bits, in one shift.
+inline unsigned PeekFast(const tagJPEGBITS& j)
+{
+    return (unsigned)(j.qwBuf >> (64 - FAST_BITS));
+}
+
 // A code longer than the fast look-up, through the canonical order.
 inline int DecodeLongSymbol(tagJPEGBITS& j, const tagJPEGHUFF& h, unsigned p)
 {
@@ -247,13 +253,12 @@ inline int DecodeLongSymbol(tagJPEGBITS& j, const tagJPEGHUFF& h, unsigned p)
 // at least 16 bits.
 inline int DecodeSymbol(tagJPEGBITS& j, const tagJPEGHUFF& h)
 {
-    unsigned p = Peek16(j);
-    unsigned e = h.Fast[p >> (16 - FAST_BITS)];
+    unsigned e = h.Fast[PeekFast(j)];
     if (e) {
         Consume(j, (int)(e >> 8));
         return (int)(e & 0xFF);
     }
-    return DecodeLongSymbol(j, h, p);
+    return DecodeLongSymbol(j, h, Peek16(j));
 }
 
 // The next s bits (1..15, already in the buffer) as a signed value.
@@ -671,7 +676,7 @@ inline int DecodeCoefficients(tagJPEGBITS& j, const tagJPEGHUFF* huff, tagJPEGCO
     int k = 0, bAc = 0;
     do {
         FillBits(j, 32);
-        int32_t fast = h.FastAc[Peek16(j) >> (16 - FAST_BITS)];
+        int32_t fast = h.FastAc[PeekFast(j)];
         if (fast) {
             Consume(j, fast & 0xFF);
             k += ((fast >> 8) & 0xFF) + 1;
