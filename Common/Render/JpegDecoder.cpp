@@ -1200,15 +1200,16 @@ constexpr int CHUNK = 16;
 #define SIMD_CLONES
 #endif
 
-// Doubles n >= 3 samples into 2n.
-SIMD_CLONES void DoubleLine(const BYTE* __restrict in, int n, BYTE* __restrict out)
+// Doubles n >= 3 samples into 2n; the middle outputs of the samples before
+// x0 (a multiple of CHUNK) are made already.
+SIMD_CLONES void DoubleLineFrom(const BYTE* __restrict in, int n, BYTE* __restrict out, int x0)
 {
     const BYTE* end = in + n;
     out[0] = Cf16(Taps(139, in[0], (uint16_t)-11, in[1], 0, 0, 0, 0));
     out[1] = Cf16(Taps(104, in[0], 27, in[1], (uint16_t)-3, in[2], 0, 0));
     out[2] = Cf16(Taps(28, in[0], 109, in[1], (uint16_t)-9, in[2], 0, 0));
     const uint16_t m9 = (uint16_t)-9, m3 = (uint16_t)-3;
-    int x = 0;
+    int x = x0;
     for (; x + CHUNK + 3 <= n; x += CHUNK) {
         BYTE odd[CHUNK], even[CHUNK];
         for (int k = 0; k < CHUNK; ++k) {
@@ -1231,6 +1232,58 @@ SIMD_CLONES void DoubleLine(const BYTE* __restrict in, int n, BYTE* __restrict o
     out[-3] = Cf16(Taps(28, end[-1], 109, end[-2], (uint16_t)-9, end[-3], 0, 0));
     out[-2] = Cf16(Taps(104, end[-1], 27, end[-2], (uint16_t)-3, end[-3], 0, 0));
     out[-1] = Cf16(Taps(139, end[-1], (uint16_t)-11, end[-2], 0, 0, 0, 0));
+}
+
+#if defined(__x86_64__)
+// Sixteen bytes at p in 16-bit lanes.
+__attribute__((target("avx2"), always_inline)) inline __m256i Widen16(const BYTE* p)
+{
+    return _mm256_cvtepu8_epi16(_mm_loadu_si128((const __m128i*)p));
+}
+
+// c() of filter sums offset by FILTER_BIAS, as Cf16 gives it.
+__attribute__((target("avx2"), always_inline)) inline __m256i FilterClamp16(const __m256i& t)
+{
+    __m256i v = _mm256_sub_epi16(_mm256_srli_epi16(t, 7), _mm256_set1_epi16(24));
+    return _mm256_min_epi16(_mm256_max_epi16(v, _mm256_setzero_si256()), _mm256_set1_epi16(255));
+}
+
+// The middle outputs of DoubleLineFrom, sixteen samples at a time; the
+// samples done.
+__attribute__((target("avx2"))) int DoubleMiddleAvx2(const BYTE* __restrict in, int n, BYTE* __restrict out)
+{
+    const __m256i bias = _mm256_set1_epi16((int16_t)FILTER_BIAS), m9 = _mm256_set1_epi16(-9),
+                  m3 = _mm256_set1_epi16(-3), k29 = _mm256_set1_epi16(29), k111 = _mm256_set1_epi16(111);
+    int x = 0;
+    for (; x + CHUNK + 3 <= n; x += CHUNK) {
+        __m256i p0 = Widen16(in + x), p1 = Widen16(in + x + 1), p2 = Widen16(in + x + 2), p3 = Widen16(in + x + 3);
+        __m256i odd = _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(p0, m9), _mm256_mullo_epi16(p1, k111)),
+                                       _mm256_add_epi16(_mm256_mullo_epi16(p2, k29), _mm256_mullo_epi16(p3, m3)));
+        __m256i even = _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(p0, m3), _mm256_mullo_epi16(p1, k29)),
+                                        _mm256_add_epi16(_mm256_mullo_epi16(p2, k111), _mm256_mullo_epi16(p3, m9)));
+        odd = FilterClamp16(_mm256_add_epi16(odd, bias));
+        even = FilterClamp16(_mm256_add_epi16(even, bias));
+        // Per 128-bit lane: eight odd outputs, then the eight even ones.
+        __m256i b = _mm256_packus_epi16(odd, even);
+        __m128i lo = _mm256_castsi256_si128(b), hi = _mm256_extracti128_si256(b, 1);
+        _mm_storeu_si128((__m128i*)(out + 2 * x + 3), _mm_unpacklo_epi8(lo, _mm_srli_si128(lo, 8)));
+        _mm_storeu_si128((__m128i*)(out + 2 * x + 19), _mm_unpacklo_epi8(hi, _mm_srli_si128(hi, 8)));
+    }
+    return x;
+}
+#endif
+
+// Doubles n >= 3 samples into 2n, the middle through AVX2 when bFast.
+void DoubleLine(const BYTE* in, int n, BYTE* out, bool bFast)
+{
+#if defined(__x86_64__)
+    if (bFast) {
+        DoubleLineFrom(in, n, out, DoubleMiddleAvx2(in, n, out));
+        return;
+    }
+#endif
+    (void)bFast;
+    DoubleLineFrom(in, n, out, 0);
 }
 
 // out[x] = c(ka a[x] + kb b[x] + kc c[x] + kd d[x]).
@@ -1257,6 +1310,7 @@ struct tagROWSOURCE {
     BYTE* pLine[2];   // ping-pong lines of the horizontal doublings
     BYTE* pRing[MAX_DOUBLINGS + 1]; // four rows per level; level 0 = rows doubled across
     int iRingRow[MAX_DOUBLINGS + 1][4];
+    bool bFast; // the SIMD doubling
 };
 
 const BYTE* SourceRow(tagROWSOURCE& rs, int level, int y);
@@ -1271,7 +1325,7 @@ const BYTE* AcrossRow(tagROWSOURCE& rs, int y)
     int n = rs.iPlaneWidth;
     for (int k = 0; k < rs.nH; ++k) {
         BYTE* out = k == rs.nH - 1 ? slot : rs.pLine[k & 1];
-        DoubleLine(in, n, out);
+        DoubleLine(in, n, out, rs.bFast);
         n *= 2;
         in = out;
     }
@@ -1414,6 +1468,8 @@ bool StartConverter(const tagJPEGCONTEXT& j, tagJPEGCONVERTER& cv, int y)
             EndConverter(cv);
             return false;
         }
+    for (tagROWSOURCE& rs : cv.rs)
+        rs.bFast = cv.bFused;
     return true;
 }
 
@@ -1425,12 +1481,6 @@ struct tagCHROMAROWS {
     int16_t Tap[4];
 };
 
-// Sixteen bytes at p in 16-bit lanes.
-__attribute__((target("avx2"), always_inline)) inline __m256i Widen16(const BYTE* p)
-{
-    return _mm256_cvtepu8_epi16(_mm_loadu_si128((const __m128i*)p));
-}
-
 // Sixteen 16-bit lanes of the vertical doubling filter, as FilterRows gives them.
 template <bool bFilter>
 __attribute__((target("avx2"), always_inline)) inline __m256i ChromaLanes(const BYTE* const* row, const __m256i* tap,
@@ -1441,8 +1491,7 @@ __attribute__((target("avx2"), always_inline)) inline __m256i ChromaLanes(const 
     __m256i t = _mm256_set1_epi16((int16_t)FILTER_BIAS);
     _Pragma("GCC unroll 4") for (int r = 0; r < 4; ++r)
         t = _mm256_add_epi16(t, _mm256_mullo_epi16(Widen16(row[r] + x), tap[r]));
-    t = _mm256_sub_epi16(_mm256_srli_epi16(t, 7), _mm256_set1_epi16(24));
-    return _mm256_min_epi16(_mm256_max_epi16(t, _mm256_setzero_si256()), _mm256_set1_epi16(255));
+    return FilterClamp16(t);
 }
 
 // Shuffles that put byte i of R, G and B at 3 i, 3 i + 1 and 3 i + 2 of
