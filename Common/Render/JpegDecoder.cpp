@@ -291,9 +291,11 @@ template <class T> __attribute__((always_inline)) inline void Mul181(const T& t,
 // and difference of the scaled c0 and c4; x2, x3 the rotation of c6, c2;
 // x4, x5 that of c1, c7; x6, x7 that of c5, c3.
 template <class T, class STORE>
-__attribute__((always_inline)) inline void Idct1DButterflies(T x0, T x2, T x3, T x4, T x5, T x6, T x7, T x8,
+__attribute__((always_inline)) inline void Idct1DButterflies(const T& r0, const T& r2, const T& r3, const T& r4,
+                                                             const T& r5, const T& r6, const T& r7, const T& r8,
                                                              STORE store)
 {
+    T x0 = r0, x2 = r2, x3 = r3, x4 = r4, x5 = r5, x6 = r6, x7 = r7, x8 = r8;
     T x1 = x4 + x6;
     x4 -= x6;
     x6 = x5 + x7;
@@ -529,14 +531,15 @@ __attribute__((target("avx2"), always_inline)) inline void Idct1D16(const __m128
 {
     constexpr int w1 = 2841, w2 = 2676, w3 = 2408, w5 = 1609, w6 = 1108, w7 = 565;
     constexpr int scale = bColumn ? 256 : 2048;
-    auto rot = Rotation16<bColumn>;
     __m256i p04 = Pairs16(c[0], c[4]), p17 = Pairs16(c[1], c[7]), p53 = Pairs16(c[5], c[3]),
             p26 = Pairs16(c[2], c[6]);
     const int bias = bColumn ? 8192 : 128;
     V8SI x8 = (V8SI)_mm256_madd_epi16(p04, Weights16(scale, scale)) + bias;
     V8SI x0 = (V8SI)_mm256_madd_epi16(p04, Weights16(scale, -scale)) + bias;
-    Idct1DButterflies<V8SI>(x0, rot(p26, w6, -w2), rot(p26, w2, w6), rot(p17, w1, w7), rot(p17, w7, -w1),
-                            rot(p53, w5, w3), rot(p53, w3, -w5), x8, store);
+    V8SI x2 = Rotation16<bColumn>(p26, w6, -w2), x3 = Rotation16<bColumn>(p26, w2, w6),
+         x4 = Rotation16<bColumn>(p17, w1, w7), x5 = Rotation16<bColumn>(p17, w7, -w1),
+         x6 = Rotation16<bColumn>(p53, w5, w3), x7 = Rotation16<bColumn>(p53, w3, -w5);
+    Idct1DButterflies<V8SI>(x0, x2, x3, x4, x5, x6, x7, x8, store);
 }
 
 // The IDCT in 16-bit lanes: dequantisation and each rotation as 16-bit
