@@ -459,9 +459,10 @@ __attribute__((target("avx2"))) inline void Transpose8x8(__m256i* r)
 }
 
 // Eight rows of eight samples, row k in the 32-bit lanes of px[k].
-__attribute__((target("avx2"))) inline void StorePixelRows(const __m256i* px, BYTE* out, size_t stride)
+__attribute__((target("avx2"), always_inline)) inline void StorePixelRows(const __m256i* px, BYTE* out, size_t stride)
 {
-    for (int k = 0; k < 8; k += 2) {
+    // Unrolled, so that px stays in registers.
+    _Pragma("GCC unroll 4") for (int k = 0; k < 8; k += 2) {
         // Saturating packs clamp as Clip does; packs_epi32 interleaves the
         // halves, so row k lands in dwords 0 and 2, row k + 1 in 1 and 3.
         __m256i x = _mm256_packs_epi32(px[k], px[k + 1]);
