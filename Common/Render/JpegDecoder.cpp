@@ -54,7 +54,7 @@ struct tagJPEGHUFF {
 struct tagJPEGBITS {
     const BYTE* pPos;
     size_t nSize; // bytes left from pPos
-    QWORD qwBuf;
+    QWORD qwBuf;  // the next bits from the top; below the nBufBits of them, zeros or the bytes at pPos
     int nBufBits;
     int nPadBits; // bits filled in after a bad marker (consuming any is an error)
     bool bBadMarker;
@@ -77,6 +77,7 @@ struct tagJPEGCONTEXT {
     // that the workers reading it do not slow the entropy decoder's writes.
     alignas(64) struct {
         int QTabT[4][64]; // natural order, transposed
+        alignas(32) int16_t QTab16T[4][64];
         int16_t* pCoef;   // MCU rows of quantised coefficients, one per slot
         BYTE* pFlags;     // per block of them: any AC term
         int nRowBlocks;   // blocks in one MCU row
@@ -125,44 +126,73 @@ inline int Read16(const BYTE* p)
 // ends the data, and past the end every bit is 1. Any other marker is a
 // syntax error once a bit from it is consumed (BitsOverrun), so reading
 // ahead never fails a file whose data ends before it.
+// The refill beyond the eight-byte step of FillBits, out of line and by
+// value, so that the decoder's reader stays in registers around it.
+__attribute__((noinline)) tagJPEGBITS FillBitsSlow(tagJPEGBITS j, int need);
+
+// Appends byte b to the nBufBits (at most 56) in the buffer; nothing but
+// zeros may lie below them.
+inline void PushByte(tagJPEGBITS& j, unsigned b)
+{
+    j.qwBuf |= (QWORD)b << (56 - j.nBufBits);
+    j.nBufBits += 8;
+}
+
+// Drops the next n bits (at most nBufBits).
+inline void Consume(tagJPEGBITS& j, int n)
+{
+    j.qwBuf <<= n;
+    j.nBufBits -= n;
+}
+
+inline bool FillEightBytes(tagJPEGBITS& j)
+{
+    if (j.nSize < 8)
+        return false;
+    uint64_t w;
+    memcpy(&w, j.pPos, 8);
+    uint64_t inv = ~w; // a zero byte where w has 0xFF
+    if ((inv - 0x0101010101010101ull) & ~inv & 0x8080808080808080ull)
+        return false;
+    // All eight go in; the bytes beyond the whole ones counted stay below
+    // the counted bits, where the next refill puts the same bytes again.
+    int nBytes = (63 - j.nBufBits) >> 3;
+    j.qwBuf |= __builtin_bswap64(w) >> j.nBufBits;
+    j.pPos += nBytes;
+    j.nSize -= (size_t)nBytes;
+    j.nBufBits += nBytes * 8;
+    return true;
+}
+
 inline void FillBits(tagJPEGBITS& j, int need)
 {
     if (j.nBufBits >= need)
         return;
-    // Eight bytes without a 0xFF among them go in at once, as many as fit;
-    // other whole bytes without a marker need none of the checks below.
-    if (j.nSize >= 8) {
-        uint64_t w;
-        memcpy(&w, j.pPos, 8);
-        uint64_t inv = ~w; // a zero byte where w has 0xFF
-        if (!((inv - 0x0101010101010101ull) & ~inv & 0x8080808080808080ull)) {
-            int nBytes = (63 - j.nBufBits) >> 3;
-            if (nBytes > 0) {
-                w = __builtin_bswap64(w);
-                j.qwBuf = (j.qwBuf << (nBytes * 8)) | (w >> (64 - nBytes * 8));
-                j.pPos += nBytes;
-                j.nSize -= (size_t)nBytes;
-                j.nBufBits += nBytes * 8;
-            }
-        }
-    }
+    // Eight bytes without a 0xFF among them go in at once, as many as fit
+    // (at least one byte, as need is at most 48, and then at least 56 bits).
+    if (FillEightBytes(j))
+        return;
+    j = FillBitsSlow(j, need);
+}
+
+tagJPEGBITS FillBitsSlow(tagJPEGBITS j, int need)
+{
+    j.qwBuf &= ~(~0ull >> j.nBufBits); // none of the bytes of FillEightBytes below
+    // Whole bytes before the next 0xFF need none of the checks below.
     while (j.nBufBits <= 48 && j.nSize >= 2 && j.pPos[0] != 0xFF) {
-        j.qwBuf = (j.qwBuf << 8) | *j.pPos++;
+        PushByte(j, *j.pPos++);
         --j.nSize;
-        j.nBufBits += 8;
     }
     while (j.nBufBits < need) {
         if (!j.nSize) {
-            j.qwBuf = (j.qwBuf << 8) | 0xFF;
-            j.nBufBits += 8;
+            PushByte(j, 0xFF);
             if (j.bBadMarker)
                 j.nPadBits += 8;
             continue;
         }
         BYTE b = *j.pPos++;
         --j.nSize;
-        j.qwBuf = (j.qwBuf << 8) | b;
-        j.nBufBits += 8;
+        PushByte(j, b);
         if (b != 0xFF || !j.nSize)
             continue;
         BYTE m = *j.pPos++;
@@ -172,14 +202,14 @@ inline void FillBits(tagJPEGBITS& j, int need)
         if (m == 0xD9) {
             j.nSize = 0;
         } else if ((m & 0xF8) == 0xD0) {
-            j.qwBuf = (j.qwBuf << 8) | m;
-            j.nBufBits += 8;
+            PushByte(j, m);
         } else {
             j.nSize = 0;
             j.bBadMarker = true;
             j.nPadBits = 8; // its 0xFF
         }
     }
+    return j;
 }
 
 // True once the decode has used bits at or after a bad marker.
@@ -191,13 +221,20 @@ inline bool BitsOverrun(const tagJPEGBITS& j)
 inline int GetBits(tagJPEGBITS& j, int n)
 {
     FillBits(j, n);
-    j.nBufBits -= n;
-    return (int)((j.qwBuf >> j.nBufBits) & ((1u << n) - 1));
+    int v = (int)(j.qwBuf >> (64 - n));
+    Consume(j, n);
+    return v;
 }
 
 inline unsigned Peek16(const tagJPEGBITS& j)
 {
-    return (unsigned)(j.qwBuf >> (j.nBufBits - 16)) & 0xFFFF;
+    return (unsigned)(j.qwBuf >> 48);
+}
+
+// The next FAST_BITS bits, in one shift.
+inline unsigned PeekFast(const tagJPEGBITS& j)
+{
+    return (unsigned)(j.qwBuf >> (64 - FAST_BITS));
 }
 
 // A code longer than the fast look-up, through the canonical order.
@@ -208,7 +245,7 @@ inline int DecodeLongSymbol(tagJPEGBITS& j, const tagJPEGHUFF& h, unsigned p)
         ++len;
     if (len > 16)
         return -1;
-    j.nBufBits -= len;
+    Consume(j, len);
     return h.Symbols[h.First[len] + ((p - h.PosEnd[len - 1]) >> (16 - len))];
 }
 
@@ -216,20 +253,19 @@ inline int DecodeLongSymbol(tagJPEGBITS& j, const tagJPEGHUFF& h, unsigned p)
 // at least 16 bits.
 inline int DecodeSymbol(tagJPEGBITS& j, const tagJPEGHUFF& h)
 {
-    unsigned p = Peek16(j);
-    unsigned e = h.Fast[p >> (16 - FAST_BITS)];
+    unsigned e = h.Fast[PeekFast(j)];
     if (e) {
-        j.nBufBits -= (int)(e >> 8);
+        Consume(j, (int)(e >> 8));
         return (int)(e & 0xFF);
     }
-    return DecodeLongSymbol(j, h, p);
+    return DecodeLongSymbol(j, h, Peek16(j));
 }
 
 // The next s bits (1..15, already in the buffer) as a signed value.
 inline int ReceiveExtend(tagJPEGBITS& j, int s)
 {
-    j.nBufBits -= s;
-    int v = (int)((j.qwBuf >> j.nBufBits) & ((1u << s) - 1));
+    int v = (int)(j.qwBuf >> (64 - s));
+    Consume(j, s);
     if (v < (1 << (s - 1)))
         v += 1 - (1 << s);
     return v;
@@ -249,6 +285,36 @@ inline int ReceiveExtend(tagJPEGBITS& j, int s)
 template <class T> __attribute__((always_inline)) inline void Mul181(const T& t, T& out)
 {
     out = 181 * (t >> 8) + ((181 * (t & 255) + 128) >> 8);
+}
+
+// The additions after the rotations of the 1-D pass: x8 and x0 are the sum
+// and difference of the scaled c0 and c4; x2, x3 the rotation of c6, c2;
+// x4, x5 that of c1, c7; x6, x7 that of c5, c3.
+template <class T, class STORE>
+__attribute__((always_inline)) inline void Idct1DButterflies(const T& r0, const T& r2, const T& r3, const T& r4,
+                                                             const T& r5, const T& r6, const T& r7, const T& r8,
+                                                             STORE store)
+{
+    T x0 = r0, x2 = r2, x3 = r3, x4 = r4, x5 = r5, x6 = r6, x7 = r7, x8 = r8;
+    T x1 = x4 + x6;
+    x4 -= x6;
+    x6 = x5 + x7;
+    x5 -= x7;
+    x7 = x8 + x3;
+    x8 -= x3;
+    x3 = x0 + x2;
+    x0 -= x2;
+    T sum = x4 + x5, diff = x4 - x5;
+    Mul181(sum, x2);
+    Mul181(diff, x4);
+    store(0, x7 + x1);
+    store(1, x3 + x2);
+    store(2, x0 + x4);
+    store(3, x8 + x6);
+    store(4, x8 - x6);
+    store(5, x0 - x4);
+    store(6, x3 - x2);
+    store(7, x7 - x1);
 }
 
 // One 1-D pass on the coefficients c0 .. c7, handing store(k, sum) output k
@@ -271,25 +337,7 @@ __attribute__((always_inline)) inline void Idct1D(const T& c0, const T& c1, cons
     x1 = w6 * (x3 + x2) + round;
     x2 = (x1 - (w2 + w6) * x2) >> shift;
     x3 = (x1 + (w2 - w6) * x3) >> shift;
-    x1 = x4 + x6;
-    x4 -= x6;
-    x6 = x5 + x7;
-    x5 -= x7;
-    x7 = x8 + x3;
-    x8 -= x3;
-    x3 = x0 + x2;
-    x0 -= x2;
-    T sum = x4 + x5, diff = x4 - x5;
-    Mul181(sum, x2);
-    Mul181(diff, x4);
-    store(0, x7 + x1);
-    store(1, x3 + x2);
-    store(2, x0 + x4);
-    store(3, x8 + x6);
-    store(4, x8 - x6);
-    store(5, x0 - x4);
-    store(6, x3 - x2);
-    store(7, x7 - x1);
+    Idct1DButterflies(x0, x2, x3, x4, x5, x6, x7, x8, store);
 }
 
 inline void RowIdct(int* blk)
@@ -381,8 +429,7 @@ __attribute__((always_inline)) inline void FastIdctBody(const int16_t* __restric
 }
 
 // The same code built for the x86-64 baseline (SSE2) and for AVX2.
-JPEG_VECTORIZE void FastIdctSse2(const int16_t* coef, const int* q, BYTE* out,
-                                                               size_t stride)
+JPEG_VECTORIZE void FastIdctSse2(const int16_t* coef, const int* q, const int16_t*, BYTE* out, size_t stride)
 {
     FastIdctBody(coef, q, out, stride);
 }
@@ -411,7 +458,23 @@ __attribute__((target("avx2"))) inline void Transpose8x8(__m256i* r)
     r[7] = _mm256_permute2x128_si256(u3, u7, 0x31);
 }
 
-__attribute__((target("avx2"))) void FastIdctAvx2(const int16_t* coef, const int* q, BYTE* out, size_t stride)
+// Eight rows of eight samples, row k in the 32-bit lanes of px[k].
+__attribute__((target("avx2"), always_inline)) inline void StorePixelRows(const __m256i* px, BYTE* out, size_t stride)
+{
+    // Unrolled, so that px stays in registers.
+    _Pragma("GCC unroll 4") for (int k = 0; k < 8; k += 2) {
+        // Saturating packs clamp as Clip does; packs_epi32 interleaves the
+        // halves, so row k lands in dwords 0 and 2, row k + 1 in 1 and 3.
+        __m256i x = _mm256_packs_epi32(px[k], px[k + 1]);
+        x = _mm256_packus_epi16(x, x);
+        x = _mm256_permutevar8x32_epi32(x, _mm256_setr_epi32(0, 4, 1, 5, 0, 0, 0, 0));
+        __m128i b = _mm256_castsi256_si128(x);
+        _mm_storel_epi64((__m128i*)(out + k * stride), b);
+        _mm_storel_epi64((__m128i*)(out + (k + 1) * stride), _mm_srli_si128(b, 8));
+    }
+}
+
+__attribute__((target("avx2"), noinline)) void FastIdctAvx2(const int16_t* coef, const int* q, const int16_t*, BYTE* out, size_t stride)
 {
     V8SI t[8];
     __m256i acc = _mm256_setzero_si256();
@@ -437,26 +500,117 @@ __attribute__((target("avx2"))) void FastIdctAvx2(const int16_t* coef, const int
     V8SI px[8];
     Idct1D<V8SI, true>(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7],
                        [&px](int k, const V8SI& s) { px[k] = (s >> 14) + 128; });
-    for (int k = 0; k < 8; k += 2) {
-        // Saturating packs clamp as Clip does; packs_epi32 interleaves the
-        // halves, so row k lands in dwords 0 and 2, row k + 1 in 1 and 3.
-        __m256i x = _mm256_packs_epi32((__m256i)px[k], (__m256i)px[k + 1]);
-        x = _mm256_packus_epi16(x, x);
-        x = _mm256_permutevar8x32_epi32(x, _mm256_setr_epi32(0, 4, 1, 5, 0, 0, 0, 0));
-        __m128i b = _mm256_castsi256_si128(x);
-        _mm_storel_epi64((__m128i*)(out + k * stride), b);
-        _mm_storel_epi64((__m128i*)(out + (k + 1) * stride), _mm_srli_si128(b, 8));
+    StorePixelRows((const __m256i*)px, out, stride);
+}
+
+// Lanes 0 .. 7 of a and b as eight (a, b) pairs of 16-bit values, one per
+// 32-bit lane, for _mm256_madd_epi16.
+__attribute__((target("avx2"))) inline __m256i Pairs16(const __m128i& a, const __m128i& b)
+{
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_unpacklo_epi16(a, b)), _mm_unpackhi_epi16(a, b), 1);
+}
+
+// The weights (a, b) in every 32-bit lane.
+__attribute__((target("avx2"))) inline __m256i Weights16(int a, int b)
+{
+    return _mm256_set1_epi32((int)((uint32_t)(uint16_t)a | ((uint32_t)(uint16_t)b << 16)));
+}
+
+// A rotation's multiply-add, rounded and shifted as the pass needs.
+template <bool bColumn>
+__attribute__((target("avx2"), always_inline)) inline V8SI Rotation16(const __m256i& pair, int wa, int wb)
+{
+    V8SI v = (V8SI)_mm256_madd_epi16(pair, Weights16(wa, wb));
+    return bColumn ? (v + 4) >> 3 : v;
+}
+
+// The 1-D pass of Idct1D on eight lanes of 16-bit inputs, each rotation one
+// multiply-add of a pair: w7 (c1 + c7) + (w1 - w7) c1 is w1 c1 + w7 c7, and
+// so on. Within 32 bits both give the same integers.
+template <bool bColumn, class STORE>
+__attribute__((target("avx2"), always_inline)) inline void Idct1D16(const __m128i* c, STORE store)
+{
+    constexpr int w1 = 2841, w2 = 2676, w3 = 2408, w5 = 1609, w6 = 1108, w7 = 565;
+    constexpr int scale = bColumn ? 256 : 2048;
+    __m256i p04 = Pairs16(c[0], c[4]), p17 = Pairs16(c[1], c[7]), p53 = Pairs16(c[5], c[3]),
+            p26 = Pairs16(c[2], c[6]);
+    const int bias = bColumn ? 8192 : 128;
+    V8SI x8 = (V8SI)_mm256_madd_epi16(p04, Weights16(scale, scale)) + bias;
+    V8SI x0 = (V8SI)_mm256_madd_epi16(p04, Weights16(scale, -scale)) + bias;
+    V8SI x2 = Rotation16<bColumn>(p26, w6, -w2), x3 = Rotation16<bColumn>(p26, w2, w6),
+         x4 = Rotation16<bColumn>(p17, w1, w7), x5 = Rotation16<bColumn>(p17, w7, -w1),
+         x6 = Rotation16<bColumn>(p53, w5, w3), x7 = Rotation16<bColumn>(p53, w3, -w5);
+    Idct1DButterflies<V8SI>(x0, x2, x3, x4, x5, x6, x7, x8, store);
+}
+
+// The IDCT in 16-bit lanes: dequantisation and each rotation as 16-bit
+// multiplies into 32-bit sums. Blocks whose products or row outputs do not
+// fit 16 bits go to the 32-bit lanes or the reference.
+__attribute__((target("avx2"))) void FastIdctAvx2x16(const int16_t* coef, const int* q, const int16_t* q16, BYTE* out,
+                                                     size_t stride)
+{
+    __m128i t[8];
+    __m256i bad = _mm256_setzero_si256();
+    _Pragma("GCC unroll 8") for (int k = 0; k < 8; k += 2) {
+        __m256i c = _mm256_loadu_si256((const __m256i*)(coef + 8 * k));
+        __m256i m = _mm256_loadu_si256((const __m256i*)(q16 + 8 * k));
+        __m256i lo = _mm256_mullo_epi16(c, m), hi = _mm256_mulhi_epi16(c, m);
+        // The product fits 16 bits and lies within the fast IDCT's limit.
+        bad = _mm256_or_si256(bad, _mm256_xor_si256(hi, _mm256_srai_epi16(lo, 15)));
+        bad = _mm256_or_si256(bad, _mm256_subs_epu16(_mm256_abs_epi16(lo), _mm256_set1_epi16(FAST_IDCT_LIMIT - 1)));
+        t[k] = _mm256_castsi256_si128(lo);
+        t[k + 1] = _mm256_extracti128_si256(lo, 1);
     }
+    if (!_mm256_testz_si256(bad, bad)) {
+        ReferenceIdct(coef, q, out, stride);
+        return;
+    }
+    __m256i u[8]; // u[k]: output k of every row
+    V8SI wide = {}; // any bit above 16 of an output offset by 2^15
+    Idct1D16<false>(t, [&u, &wide](int k, const V8SI& v) {
+        V8SI o = v >> 8;
+        u[k] = (__m256i)o;
+        wide |= o + 0x8000;
+    });
+    if (!_mm256_testz_si256((__m256i)wide, _mm256_set1_epi32((int)0xFFFF0000u))) {
+        FastIdctAvx2(coef, q, q16, out, stride);
+        return;
+    }
+    __m128i m[8];
+    _Pragma("GCC unroll 8") for (int k = 0; k < 8; k += 2) {
+        __m256i x = _mm256_permute4x64_epi64(_mm256_packs_epi32(u[k], u[k + 1]), 0xD8);
+        m[k] = _mm256_castsi256_si128(x);
+        m[k + 1] = _mm256_extracti128_si256(x, 1);
+    }
+    // Transposed: v[r] holds row r's outputs, the column pass's input r.
+    __m128i a[8], b[8], v[8];
+    _Pragma("GCC unroll 8") for (int k = 0; k < 8; k += 2) {
+        a[k] = _mm_unpacklo_epi16(m[k], m[k + 1]);
+        a[k + 1] = _mm_unpackhi_epi16(m[k], m[k + 1]);
+    }
+    _Pragma("GCC unroll 8") for (int k = 0; k < 8; k += 4) {
+        b[k] = _mm_unpacklo_epi32(a[k], a[k + 2]);
+        b[k + 1] = _mm_unpackhi_epi32(a[k], a[k + 2]);
+        b[k + 2] = _mm_unpacklo_epi32(a[k + 1], a[k + 3]);
+        b[k + 3] = _mm_unpackhi_epi32(a[k + 1], a[k + 3]);
+    }
+    _Pragma("GCC unroll 8") for (int k = 0; k < 4; ++k) {
+        v[2 * k] = _mm_unpacklo_epi64(b[k], b[k + 4]);
+        v[2 * k + 1] = _mm_unpackhi_epi64(b[k], b[k + 4]);
+    }
+    __m256i px[8];
+    Idct1D16<true>(v, [&px](int k, const V8SI& s) { px[k] = (__m256i)((s >> 14) + 128); });
+    StorePixelRows(px, out, stride);
 }
 #endif
 
-using PFNIDCT = void (*)(const int16_t*, const int*, BYTE*, size_t);
+using PFNIDCT = void (*)(const int16_t*, const int*, const int16_t*, BYTE*, size_t);
 
 PFNIDCT ChooseIdct()
 {
 #if defined(__x86_64__)
     if (__builtin_cpu_supports("avx2"))
-        return FastIdctAvx2;
+        return FastIdctAvx2x16;
 #endif
     return FastIdctSse2;
 }
@@ -465,7 +619,8 @@ const PFNIDCT g_pfnFastIdct = ChooseIdct();
 
 // One block's samples at out from its coefficients (transposed layout);
 // bAc false when only its DC term is set.
-inline void IdctBlock(const int16_t* coef, bool bAc, const int* q, BYTE* out, size_t stride, bool bScalar)
+inline void IdctBlock(const int16_t* coef, bool bAc, const int* q, const int16_t* q16, BYTE* out, size_t stride,
+                      bool bScalar)
 {
     if (!bAc) {
         // The row and column passes of a lone DC term give one flat value.
@@ -477,7 +632,7 @@ inline void IdctBlock(const int16_t* coef, bool bAc, const int* q, BYTE* out, si
     if (bScalar)
         ReferenceIdct(coef, q, out, stride);
     else
-        g_pfnFastIdct(coef, q, out, stride);
+        g_pfnFastIdct(coef, q, q16, out, stride);
 }
 
 // ---- entropy decoding ------------------------------------------------------------
@@ -502,7 +657,16 @@ constexpr tagZIGZAGT kZigZagT;
 // layout); 1 when it has an AC term, 0 when not, -1 on a syntax error.
 inline int DecodeCoefficients(tagJPEGBITS& j, const tagJPEGHUFF* huff, tagJPEGCOMPONENT& c, int16_t* coef)
 {
+#if defined(__x86_64__)
+    // Eight stores written out: memset of this size, or a loop of them,
+    // becomes a slow string instruction.
+    __m128i* p = (__m128i*)coef;
+    const __m128i z = _mm_setzero_si128();
+    _mm_storeu_si128(p, z), _mm_storeu_si128(p + 1, z), _mm_storeu_si128(p + 2, z), _mm_storeu_si128(p + 3, z);
+    _mm_storeu_si128(p + 4, z), _mm_storeu_si128(p + 5, z), _mm_storeu_si128(p + 6, z), _mm_storeu_si128(p + 7, z);
+#else
     memset(coef, 0, 64 * sizeof(int16_t));
+#endif
     FillBits(j, 32);
     int s = DecodeSymbol(j, huff[c.iDCTab]);
     if (s < 0 || s > 11)
@@ -516,9 +680,9 @@ inline int DecodeCoefficients(tagJPEGBITS& j, const tagJPEGHUFF* huff, tagJPEGCO
     int k = 0, bAc = 0;
     do {
         FillBits(j, 32);
-        int32_t fast = h.FastAc[Peek16(j) >> (16 - FAST_BITS)];
+        int32_t fast = h.FastAc[PeekFast(j)];
         if (fast) {
-            j.nBufBits -= fast & 0xFF;
+            Consume(j, fast & 0xFF);
             k += ((fast >> 8) & 0xFF) + 1;
             if (k > 63)
                 return -1;
@@ -556,11 +720,12 @@ void IdctMcuRow(const tagJPEGCONTEXT& j, int mby, const int16_t* coef, const BYT
         for (int i = 0; i < d.nComponents; ++i) {
             const auto& c = d.Comp[i];
             const int* q = d.QTabT[c.iQTab];
+            const int16_t* q16 = d.QTab16T[c.iQTab];
             for (int sby = 0; sby < c.iSsy; ++sby) {
                 size_t row = (size_t)((mby * c.iSsy + sby) * 8);
                 for (int sbx = 0; sbx < c.iSsx; ++sbx, coef += 64, ++flags) {
                     size_t col = (size_t)((mbx * c.iSsx + sbx) * 8);
-                    IdctBlock(coef, *flags, q, c.pPixels + row * c.iStride + col, (size_t)c.iStride, bScalar);
+                    IdctBlock(coef, *flags, q, q16, c.pPixels + row * c.iStride + col, (size_t)c.iStride, bScalar);
                 }
             }
         }
@@ -924,7 +1089,7 @@ int DecodeMcus(tagJPEGCONTEXT& j)
                 return JPEG_END_OF_SCAN;
         }
         if (j.iRstInterval && !--rstCount) {
-            bits.nBufBits &= ~7;
+            Consume(bits, bits.nBufBits & 7);
             int marker = GetBits(bits, 16);
             if (BitsOverrun(bits) || (marker & 0xFFF8) != 0xFFD0 || (marker & 7) != nextRst)
                 return JPEG_SYNTAX_ERROR;
@@ -964,7 +1129,7 @@ int DecodeScan(tagJPEGCONTEXT& j)
     auto& d = j.Idct;
     for (int t = 0; t < 4; ++t)
         for (int k = 0; k < 64; ++k)
-            d.QTabT[t][kZigZagT.v[k]] = j.QTab[t][k];
+            d.QTab16T[t][kZigZagT.v[k]] = (int16_t)(d.QTabT[t][kZigZagT.v[k]] = j.QTab[t][k]);
     int nBlocks = 0;
     d.nComponents = j.nComponents;
     d.iMbWidth = j.iMbWidth;
@@ -1039,15 +1204,16 @@ constexpr int CHUNK = 16;
 #define SIMD_CLONES
 #endif
 
-// Doubles n >= 3 samples into 2n.
-SIMD_CLONES void DoubleLine(const BYTE* __restrict in, int n, BYTE* __restrict out)
+// Doubles n >= 3 samples into 2n; the middle outputs of the samples before
+// x0 (a multiple of CHUNK) are made already.
+SIMD_CLONES void DoubleLineFrom(const BYTE* __restrict in, int n, BYTE* __restrict out, int x0)
 {
     const BYTE* end = in + n;
     out[0] = Cf16(Taps(139, in[0], (uint16_t)-11, in[1], 0, 0, 0, 0));
     out[1] = Cf16(Taps(104, in[0], 27, in[1], (uint16_t)-3, in[2], 0, 0));
     out[2] = Cf16(Taps(28, in[0], 109, in[1], (uint16_t)-9, in[2], 0, 0));
     const uint16_t m9 = (uint16_t)-9, m3 = (uint16_t)-3;
-    int x = 0;
+    int x = x0;
     for (; x + CHUNK + 3 <= n; x += CHUNK) {
         BYTE odd[CHUNK], even[CHUNK];
         for (int k = 0; k < CHUNK; ++k) {
@@ -1070,6 +1236,58 @@ SIMD_CLONES void DoubleLine(const BYTE* __restrict in, int n, BYTE* __restrict o
     out[-3] = Cf16(Taps(28, end[-1], 109, end[-2], (uint16_t)-9, end[-3], 0, 0));
     out[-2] = Cf16(Taps(104, end[-1], 27, end[-2], (uint16_t)-3, end[-3], 0, 0));
     out[-1] = Cf16(Taps(139, end[-1], (uint16_t)-11, end[-2], 0, 0, 0, 0));
+}
+
+#if defined(__x86_64__)
+// Sixteen bytes at p in 16-bit lanes.
+__attribute__((target("avx2"), always_inline)) inline __m256i Widen16(const BYTE* p)
+{
+    return _mm256_cvtepu8_epi16(_mm_loadu_si128((const __m128i*)p));
+}
+
+// c() of filter sums offset by FILTER_BIAS, as Cf16 gives it.
+__attribute__((target("avx2"), always_inline)) inline __m256i FilterClamp16(const __m256i& t)
+{
+    __m256i v = _mm256_sub_epi16(_mm256_srli_epi16(t, 7), _mm256_set1_epi16(24));
+    return _mm256_min_epi16(_mm256_max_epi16(v, _mm256_setzero_si256()), _mm256_set1_epi16(255));
+}
+
+// The middle outputs of DoubleLineFrom, sixteen samples at a time; the
+// samples done.
+__attribute__((target("avx2"))) int DoubleMiddleAvx2(const BYTE* __restrict in, int n, BYTE* __restrict out)
+{
+    const __m256i bias = _mm256_set1_epi16((int16_t)FILTER_BIAS), m9 = _mm256_set1_epi16(-9),
+                  m3 = _mm256_set1_epi16(-3), k29 = _mm256_set1_epi16(29), k111 = _mm256_set1_epi16(111);
+    int x = 0;
+    for (; x + CHUNK + 3 <= n; x += CHUNK) {
+        __m256i p0 = Widen16(in + x), p1 = Widen16(in + x + 1), p2 = Widen16(in + x + 2), p3 = Widen16(in + x + 3);
+        __m256i odd = _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(p0, m9), _mm256_mullo_epi16(p1, k111)),
+                                       _mm256_add_epi16(_mm256_mullo_epi16(p2, k29), _mm256_mullo_epi16(p3, m3)));
+        __m256i even = _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(p0, m3), _mm256_mullo_epi16(p1, k29)),
+                                        _mm256_add_epi16(_mm256_mullo_epi16(p2, k111), _mm256_mullo_epi16(p3, m9)));
+        odd = FilterClamp16(_mm256_add_epi16(odd, bias));
+        even = FilterClamp16(_mm256_add_epi16(even, bias));
+        // Per 128-bit lane: eight odd outputs, then the eight even ones.
+        __m256i b = _mm256_packus_epi16(odd, even);
+        __m128i lo = _mm256_castsi256_si128(b), hi = _mm256_extracti128_si256(b, 1);
+        _mm_storeu_si128((__m128i*)(out + 2 * x + 3), _mm_unpacklo_epi8(lo, _mm_srli_si128(lo, 8)));
+        _mm_storeu_si128((__m128i*)(out + 2 * x + 19), _mm_unpacklo_epi8(hi, _mm_srli_si128(hi, 8)));
+    }
+    return x;
+}
+#endif
+
+// Doubles n >= 3 samples into 2n, the middle through AVX2 when bFast.
+void DoubleLine(const BYTE* in, int n, BYTE* out, bool bFast)
+{
+#if defined(__x86_64__)
+    if (bFast) {
+        DoubleLineFrom(in, n, out, DoubleMiddleAvx2(in, n, out));
+        return;
+    }
+#endif
+    (void)bFast;
+    DoubleLineFrom(in, n, out, 0);
 }
 
 // out[x] = c(ka a[x] + kb b[x] + kc c[x] + kd d[x]).
@@ -1096,6 +1314,7 @@ struct tagROWSOURCE {
     BYTE* pLine[2];   // ping-pong lines of the horizontal doublings
     BYTE* pRing[MAX_DOUBLINGS + 1]; // four rows per level; level 0 = rows doubled across
     int iRingRow[MAX_DOUBLINGS + 1][4];
+    bool bFast; // the SIMD doubling
 };
 
 const BYTE* SourceRow(tagROWSOURCE& rs, int level, int y);
@@ -1110,7 +1329,7 @@ const BYTE* AcrossRow(tagROWSOURCE& rs, int y)
     int n = rs.iPlaneWidth;
     for (int k = 0; k < rs.nH; ++k) {
         BYTE* out = k == rs.nH - 1 ? slot : rs.pLine[k & 1];
-        DoubleLine(in, n, out);
+        DoubleLine(in, n, out, rs.bFast);
         n *= 2;
         in = out;
     }
@@ -1229,6 +1448,7 @@ struct tagJPEGCONVERTER {
     tagROWSOURCE rs[3];
     BYTE* pBlocks[3];
     int y; // the next output row
+    bool bFused; // rows through FusedRow where it applies
 };
 
 void EndConverter(tagJPEGCONVERTER& cv)
@@ -1244,12 +1464,157 @@ bool StartConverter(const tagJPEGCONTEXT& j, tagJPEGCONVERTER& cv, int y)
 {
     memset(&cv, 0, sizeof(cv));
     cv.y = y;
+#if defined(__x86_64__)
+    cv.bFused = !j.Idct.bScalar && __builtin_cpu_supports("avx2");
+#endif
     for (int i = 0; i < 3; ++i)
         if (!InitRowSource(cv.rs[i], j.Comp[i], j.iWidth, j.iHeight, &cv.pBlocks[i])) {
             EndConverter(cv);
             return false;
         }
+    for (tagROWSOURCE& rs : cv.rs)
+        rs.bFast = cv.bFused;
     return true;
+}
+
+#if defined(__x86_64__)
+// The chroma of one output row for FusedRowAvx2: the component's own row, or
+// (bFilter) four rows of the level above it and their vertical taps.
+struct tagCHROMAROWS {
+    const BYTE* pRow[4];
+    int16_t Tap[4];
+};
+
+// Sixteen 16-bit lanes of the vertical doubling filter, as FilterRows gives them.
+template <bool bFilter>
+__attribute__((target("avx2"), always_inline)) inline __m256i ChromaLanes(const BYTE* const* row, const __m256i* tap,
+                                                                          int x)
+{
+    if (!bFilter)
+        return Widen16(row[0] + x);
+    __m256i t = _mm256_set1_epi16((int16_t)FILTER_BIAS);
+    _Pragma("GCC unroll 4") for (int r = 0; r < 4; ++r)
+        t = _mm256_add_epi16(t, _mm256_mullo_epi16(Widen16(row[r] + x), tap[r]));
+    return FilterClamp16(t);
+}
+
+// Shuffles that put byte i of R, G and B at 3 i, 3 i + 1 and 3 i + 2 of
+// three 16-byte vectors.
+struct tagRGBSHUFFLES {
+    alignas(16) BYTE m[3][3][16]; // [output vector][channel][byte]
+    constexpr tagRGBSHUFFLES() : m()
+    {
+        for (int k = 0; k < 3; ++k)
+            for (int c = 0; c < 3; ++c)
+                for (int o = 0; o < 16; ++o)
+                    m[k][c][o] = (BYTE)((16 * k + o) % 3 == c ? (16 * k + o) / 3 : 0x80);
+    }
+};
+constexpr tagRGBSHUFFLES kRgbShuffles;
+
+// One output row of n pixels: the vertical doubling of the chroma (when
+// bFilter) and YccToRgb in one pass, sixteen pixels at a time, each step's
+// arithmetic that of FilterRows and YccToRgb.
+template <bool bFilter>
+__attribute__((target("avx2"))) void FusedRowAvx2(const BYTE* py, const tagCHROMAROWS& cb, const tagCHROMAROWS& cr,
+                                                   int n, BYTE* rgb)
+{
+    const __m128i* sh = (const __m128i*)kRgbShuffles.m;
+    const BYTE *pb[4] = {cb.pRow[0], cb.pRow[1], cb.pRow[2], cb.pRow[3]},
+               *pr[4] = {cr.pRow[0], cr.pRow[1], cr.pRow[2], cr.pRow[3]};
+    __m256i tb[4], tr[4];
+    for (int r = 0; r < 4; ++r) {
+        tb[r] = _mm256_set1_epi16(cb.Tap[r]);
+        tr[r] = _mm256_set1_epi16(cr.Tap[r]);
+    }
+    int x = 0;
+    for (; x + 16 <= n; x += 16) {
+        __m256i l = Widen16(py + x);
+        __m256i u = ChromaLanes<bFilter>(pb, tb, x), v = ChromaLanes<bFilter>(pr, tr, x);
+        const __m256i m256 = _mm256_set1_epi16(256);
+        __m256i rr = _mm256_add_epi16(
+            _mm256_sub_epi16(_mm256_add_epi16(l, v), m256),
+            _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(v, _mm256_set1_epi16(103)), _mm256_set1_epi16(19712)), 8));
+        __m256i gt = _mm256_sub_epi16(_mm256_mullo_epi16(v, _mm256_set1_epi16(73)), _mm256_mullo_epi16(u, _mm256_set1_epi16(88)));
+        __m256i gg = _mm256_add_epi16(_mm256_sub_epi16(l, v),
+                                      _mm256_srli_epi16(_mm256_add_epi16(gt, _mm256_set1_epi16((int16_t)34816)), 8));
+        __m256i bb = _mm256_add_epi16(
+            _mm256_sub_epi16(_mm256_add_epi16(l, u), m256),
+            _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(u, _mm256_set1_epi16(198)), _mm256_set1_epi16(7552)), 8));
+        // Saturating packs clamp as Clip does.
+        __m256i rg = _mm256_permute4x64_epi64(_mm256_packus_epi16(rr, gg), 0xD8);
+        __m128i r = _mm256_castsi256_si128(rg), g = _mm256_extracti128_si256(rg, 1);
+        __m128i b = _mm256_castsi256_si128(_mm256_permute4x64_epi64(_mm256_packus_epi16(bb, bb), 0xD8));
+        _Pragma("GCC unroll 3") for (int k = 0; k < 3; ++k) {
+            __m128i o = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(r, sh[3 * k]), _mm_shuffle_epi8(g, sh[3 * k + 1])),
+                                     _mm_shuffle_epi8(b, sh[3 * k + 2]));
+            _mm_storeu_si128((__m128i*)(rgb + 3 * x + 16 * k), o);
+        }
+    }
+    if (x == n)
+        return;
+    BYTE ob[CHUNK], orr[CHUNK];
+    for (int k = 0; k < n - x; ++k) {
+        const tagCHROMAROWS* c[2] = {&cb, &cr};
+        BYTE* t[2] = {ob, orr};
+        for (int i = 0; i < 2; ++i) {
+            const BYTE* const* p = c[i]->pRow;
+            const int16_t* w = c[i]->Tap;
+            t[i][k] = bFilter ? Cf16(Taps((uint16_t)w[0], p[0][x + k], (uint16_t)w[1], p[1][x + k], (uint16_t)w[2],
+                                          p[2][x + k], (uint16_t)w[3], p[3][x + k]))
+                              : p[0][x + k];
+        }
+    }
+    YccToRgb(py + x, ob, orr, n - x, rgb + 3 * x);
+}
+#endif
+
+// The chroma rows of output row y when the component is at the image's
+// height (bFilter false) or doubled down once with y away from the top and
+// bottom three rows (bFilter true); false for any other row.
+bool ChromaRows(tagROWSOURCE& rs, int y, bool bFilter, tagCHROMAROWS& c)
+{
+    if (!bFilter) {
+        c.pRow[0] = SourceRow(rs, 0, y);
+        return true;
+    }
+    const int h = rs.iPlaneHeight;
+    if (y < 3 || y >= 2 * h - 3)
+        return false;
+    int i = (y - 3) / 2;
+    static const int16_t kTaps[2][4] = {{-9, 111, 29, -3}, {-3, 29, 111, -9}};
+    for (int r = 0; r < 4; ++r) {
+        c.pRow[r] = SourceRow(rs, 0, i + r); // in rising order
+        c.Tap[r] = kTaps[(y - 3) % 2][r];
+    }
+    return true;
+}
+
+// Output row y in one pass where the sampling allows (the luma at the
+// image's size, both chroma components at its height or doubled down once);
+// false where ConvertTo's general steps make it.
+bool FusedRow(const tagJPEGCONTEXT& j, tagJPEGCONVERTER& cv, int y, BYTE* rgb)
+{
+#if defined(__x86_64__)
+    tagROWSOURCE* rs = cv.rs;
+    if (rs[0].nH || rs[0].nV || rs[1].nV != rs[2].nV || rs[1].nV > 1)
+        return false;
+    bool bFilter = rs[1].nV == 1;
+    if (bFilter && (y < 3 || y >= 2 * rs[1].iPlaneHeight - 3 || y >= 2 * rs[2].iPlaneHeight - 3))
+        return false;
+    tagCHROMAROWS cb = {}, cr = {};
+    ChromaRows(rs[1], y, bFilter, cb);
+    ChromaRows(rs[2], y, bFilter, cr);
+    const BYTE* py = SourceRow(rs[0], 0, y);
+    if (bFilter)
+        FusedRowAvx2<true>(py, cb, cr, j.iWidth, rgb);
+    else
+        FusedRowAvx2<false>(py, cb, cr, j.iWidth, rgb);
+    return true;
+#else
+    (void)j, (void)cv, (void)y, (void)rgb;
+    return false;
+#endif
 }
 
 // Makes the output rows up to y1 - 1.
@@ -1258,6 +1623,8 @@ SIMD_CLONES void ConvertTo(const tagJPEGCONTEXT& j, tagJPEGCONVERTER& cv, int y1
     tagROWSOURCE* rs = cv.rs;
     BYTE* rgb = j.pRgb + (size_t)cv.y * j.iWidth * 3;
     for (; cv.y < y1; ++cv.y, rgb += (size_t)j.iWidth * 3) {
+        if (cv.bFused && FusedRow(j, cv, cv.y, rgb))
+            continue;
         const BYTE* py = SourceRow(rs[0], rs[0].nV, cv.y);
         const BYTE* pb = SourceRow(rs[1], rs[1].nV, cv.y);
         const BYTE* pr = SourceRow(rs[2], rs[2].nV, cv.y);

@@ -69,6 +69,63 @@ int Luma(const unsigned char* p)
 {
     return (299 * p[0] + 587 * p[1] + 114 * p[2]) / 1000;
 }
+
+// A grey 16x8 baseline file of two blocks, with quantisation steps of 1:
+// each has its DC term and the first nine AC terms in zig-zag order at
+// +-2000, within the fast IDCT's limit, but their row passes give values
+// beyond 16 bits, up in the first block, down in the second. Every code
+// is four bits long: DC sizes 0 .. 11, AC run 0 with sizes 0 .. 11, then ZRL.
+std::string LoudBlocksJpeg()
+{
+    std::string f = "\xFF\xD8";
+    auto segment = [&f](BYTE marker, const std::string& payload) {
+        size_t n = payload.size() + 2;
+        f += {'\xFF', (char)marker, (char)(n >> 8), (char)n};
+        f += payload;
+    };
+    segment(0xDB, std::string(1, '\0') + std::string(64, '\1'));
+    segment(0xC0, std::string("\x08\x00\x08\x00\x10\x01\x01\x11\x00", 9));
+    std::string counts(16, '\0');
+    counts[3] = 12;
+    std::string dc = std::string(1, '\x00') + counts, ac = std::string(1, '\x10') + counts;
+    ac[4] = 13;
+    for (int s = 0; s < 12; ++s)
+        dc += (char)s, ac += (char)s;
+    ac += '\xF0';
+    segment(0xC4, dc);
+    segment(0xC4, ac);
+    segment(0xDA, std::string("\x01\x01\x00\x00\x3F\x00", 6));
+    unsigned acc = 0;
+    int nBits = 0;
+    auto put = [&](unsigned v, int n) {
+        for (int i = n - 1; i >= 0; --i) {
+            acc = (acc << 1) | ((v >> i) & 1);
+            if (++nBits == 8) {
+                f += (char)acc;
+                if (acc == 0xFF)
+                    f += '\0';
+                acc = 0;
+                nBits = 0;
+            }
+        }
+    };
+    auto value = [&](int v) { // size code and extra bits of a nonzero v
+        int size = 0;
+        while ((1 << size) <= std::abs(v))
+            ++size;
+        put((unsigned)size, 4);
+        put((unsigned)(v > 0 ? v : v + (1 << size) - 1), size);
+    };
+    for (int sign : {1, -1}) {
+        value(sign > 0 ? 2000 : -2047); // the second DC is 2000 - 2047
+        for (int k = 1; k <= 9; ++k)
+            value(sign * 2000);
+        put(0, 4); // end of block
+    }
+    if (nBits)
+        put(0xFF, 8 - nBits);
+    return f + "\xFF\xD9";
+}
 } // namespace
 
 // Every accepted variant against libjpeg-turbo's djpeg. The sources have
@@ -274,7 +331,8 @@ TEST(JpegDecoderTest, EveryPrefixOfAFileStopsCleanly)
 // on every test file the decoder accepts: every sampling mode, odd sizes,
 // restart intervals, coarse and fine quantisation; and, with every
 // quantisation step raised to 255, coefficients far outside what 8-bit
-// samples give, which the fast IDCT hands back to the reference.
+// samples give, which the fast IDCT hands back to the reference; and blocks
+// within its limit whose row passes do not fit its 16-bit lanes.
 TEST(JpegDecoderTest, EveryPathGivesTheScalarBytes)
 {
     std::vector<std::pair<std::string, std::string>> files;
@@ -289,6 +347,8 @@ TEST(JpegDecoderTest, EveryPathGivesTheScalarBytes)
             memset(f.Payload(0xDB, t) + 1, 255, 64);
         files.emplace_back(std::string("coarsest steps of ") + name, f.bytes);
     }
+    files.emplace_back("blocks whose row passes leave 16 bits", LoudBlocksJpeg());
+    EXPECT_EQ(JPEG_OK, Decode(files.back().second).rc);
     int nDecoded = 0;
     for (const auto& [name, bytes] : files) {
         SCOPED_TRACE(name);
