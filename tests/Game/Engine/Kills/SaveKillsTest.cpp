@@ -30,6 +30,11 @@ using Clock = std::chrono::steady_clock;
 
 double Since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
+// Bounds that only a hung process or a stuck loop reaches: a start, menu and
+// stop take a few seconds even on a loaded machine.
+constexpr double kProcLimit = 60;
+constexpr double kPartLimit = 240;
+
 // What the save holds of the players: the current slot and the three names.
 struct Players {
     int slot = -1;
@@ -285,7 +290,8 @@ TEST_F(SaveKillsTest, KilledAnywhereTheGameKeepsTheLastOrThePreviousWholeSaveAnd
             MakeHome(w);
             gen[w] = 1000 * (w + 1);
         }
-        for (int trial = 0; gameKills < 320 && Since(t0) < 100; ++trial) {
+        // The kills are counted, not timed: a loaded machine takes longer.
+        for (int trial = 0; gameKills < 320 && Since(t0) < kPartLimit; ++trial) {
             const int w = trial % kWorkers;
             Proc& r = runs[w];
             if (r.pid) {
@@ -302,8 +308,8 @@ TEST_F(SaveKillsTest, KilledAnywhereTheGameKeepsTheLastOrThePreviousWholeSaveAnd
                         r.term = Clock::now();
                     }
                     if ((!r.afterTerm && t >= r.killAt) || (r.afterTerm && r.termSent && Since(r.term) >= r.killAt) ||
-                        t > 30) {
-                        ASSERT_LT(t, 30) << "a run that never reached its menu or never stopped";
+                        t > kProcLimit) {
+                        ASSERT_LT(t, kProcLimit) << "a run that never reached its menu or never stopped";
                         killed = Kill(r, status);
                         ended = !killed;
                         break;
@@ -375,7 +381,8 @@ TEST_F(SaveKillsTest, KilledAnywhereTheGameKeepsTheLastOrThePreviousWholeSaveAnd
         };
         for (int w = 0; w < kWorkers; ++w)
             spawn(w);
-        while (renameKills < kRenameKills && Since(t0) < 170) {
+        const auto tRenames = Clock::now();
+        while (renameKills < kRenameKills && Since(tRenames) < kPartLimit) {
             for (int w = 0; w < kWorkers; ++w) {
                 Proc& r = runs[w];
                 if (!r.pid)
@@ -396,9 +403,9 @@ TEST_F(SaveKillsTest, KilledAnywhereTheGameKeepsTheLastOrThePreviousWholeSaveAnd
                     r.killAt = Uniform(0, 1) < 0.2 ? Uniform(0, 2) : 1e9;
                 const double t = Since(r.start);
                 int status = 0;
-                if (t < r.killAt && t < 40 && waitpid(r.pid, &status, WNOHANG) == 0)
+                if (t < r.killAt && t < kProcLimit && waitpid(r.pid, &status, WNOHANG) == 0)
                     continue;
-                ASSERT_LT(t, 40) << "an engine child that never reached its menu";
+                ASSERT_LT(t, kProcLimit) << "an engine child that never reached its menu";
                 if (r.pid && !Kill(r, status))
                     FAIL() << "an engine child ended by itself: " << status << " " << r.reports;
                 ++renameKills;
@@ -437,14 +444,14 @@ TEST_F(SaveKillsTest, KilledAnywhereTheGameKeepsTheLastOrThePreviousWholeSaveAnd
         r.start = Clock::now();
         r.pid = SpawnGame(0);
         int status = 0;
-        while (waitpid(r.pid, &status, WNOHANG) == 0 && Since(r.start) < 30) {
+        while (waitpid(r.pid, &status, WNOHANG) == 0 && Since(r.start) < kProcLimit) {
             if (!r.termSent && LogHasMenu(Local(0) + "TBKN.log.txt")) {
                 kill(r.pid, SIGTERM);
                 r.termSent = true;
             }
             usleep(5000);
         }
-        if (Since(r.start) >= 30)
+        if (Since(r.start) >= kProcLimit)
             Kill(r, status);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
         EXPECT_EQ(Temporaries(tmp.File("game/TBKN/Droid/assets/Data/Res/Cfg")), std::vector<std::string>{});
