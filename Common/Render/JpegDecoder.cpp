@@ -34,7 +34,10 @@ struct tagJPEGCOMPONENT {
     int iWidth, iHeight, iStride;
     int iQTab, iACTab, iDCTab;
     int iDCPred;
+    // Row y of the plane is row (y & iRowMask): the whole plane, or on the
+    // one-thread colour path a ring of a few MCU rows.
     BYTE* pPixels;
+    int iRowMask;
 };
 
 // A Huffman table: codes of up to 9 bits through one look-up of the next 9
@@ -87,7 +90,7 @@ struct tagJPEGCONTEXT {
         int nComponents, iMbWidth;
         struct {
             BYTE* pPixels;
-            int iStride, iSsx, iSsy, iQTab;
+            int iStride, iSsx, iSsy, iQTab, iRowMask;
         } Comp[3];
     } Idct;
     alignas(64) int SlotRow[32]; // the MCU row each slot holds
@@ -722,7 +725,7 @@ void IdctMcuRow(const tagJPEGCONTEXT& j, int mby, const int16_t* coef, const BYT
             const int* q = d.QTabT[c.iQTab];
             const int16_t* q16 = d.QTab16T[c.iQTab];
             for (int sby = 0; sby < c.iSsy; ++sby) {
-                size_t row = (size_t)((mby * c.iSsy + sby) * 8);
+                size_t row = (size_t)(((mby * c.iSsy + sby) * 8) & c.iRowMask);
                 for (int sbx = 0; sbx < c.iSsx; ++sbx, coef += 64, ++flags) {
                     size_t col = (size_t)((mbx * c.iSsx + sbx) * 8);
                     IdctBlock(coef, *flags, q, q16, c.pPixels + row * c.iStride + col, (size_t)c.iStride, bScalar);
@@ -937,10 +940,6 @@ int DecodeFrame(tagJPEGCONTEXT& j)
         // The upsampling filter needs three samples in each doubled direction.
         if ((c.iWidth < 3 && c.iSsx != ssxMax) || (c.iHeight < 3 && c.iSsy != ssyMax))
             return JPEG_UNSUPPORTED;
-        size_t rows = (size_t)j.iMbHeight * 8 * c.iSsy;
-        c.pPixels = (BYTE*)AllocMemory((size_t)c.iStride * rows);
-        if (!c.pPixels)
-            return JPEG_OUT_OF_MEMORY;
     }
     if (j.nComponents == 3) {
         j.pRgb = (BYTE*)AllocMemory((size_t)j.iWidth * j.iHeight * 3);
@@ -1101,6 +1100,26 @@ int DecodeMcus(tagJPEGCONTEXT& j)
     }
 }
 
+// MCU rows of each plane kept while the colour follows the scan on one
+// thread: a power of two, and more than the two MCU rows the upsampling of
+// the next output rows can reach back into (see ReadyRows).
+constexpr int RING_MCU_ROWS = 4;
+
+// The planes, whole or (bRing) as rings of RING_MCU_ROWS MCU rows, which stay
+// in the cache and need no fresh pages per image; false without memory.
+bool AllocPlanes(tagJPEGCONTEXT& j, bool bRing)
+{
+    for (int i = 0; i < j.nComponents; ++i) {
+        tagJPEGCOMPONENT& c = j.Comp[i];
+        int rows = 8 * c.iSsy * (bRing && j.iMbHeight > RING_MCU_ROWS ? RING_MCU_ROWS : j.iMbHeight);
+        c.iRowMask = bRing && j.iMbHeight > RING_MCU_ROWS ? rows - 1 : -1;
+        c.pPixels = (BYTE*)AllocMemory((size_t)c.iStride * rows);
+        if (!c.pPixels)
+            return false;
+    }
+    return true;
+}
+
 int DecodeScan(tagJPEGCONTEXT& j)
 {
     if (!j.bFrame)
@@ -1130,28 +1149,31 @@ int DecodeScan(tagJPEGCONTEXT& j)
     for (int t = 0; t < 4; ++t)
         for (int k = 0; k < 64; ++k)
             d.QTab16T[t][kZigZagT.v[k]] = (int16_t)(d.QTabT[t][kZigZagT.v[k]] = j.QTab[t][k]);
+    d.bScalar = g_iJpegPath == JPEG_PATH_SCALAR;
+    d.bWorkers = false;
+    if (g_iJpegPath == JPEG_PATH_WORKERS ||
+        (g_iJpegPath == JPEG_PATH_BEST && (size_t)j.iWidth * j.iHeight >= WORKER_MIN_PIXELS))
+        d.bWorkers = StartWorkers() > 0;
+    // The scalar path keeps the plain order: all planes, then colour.
+    const bool bScanConverter = j.nComponents == 3 && !d.bScalar && !d.bWorkers;
+    if (!AllocPlanes(j, bScanConverter))
+        return JPEG_OUT_OF_MEMORY;
     int nBlocks = 0;
     d.nComponents = j.nComponents;
     d.iMbWidth = j.iMbWidth;
     for (int i = 0; i < j.nComponents; ++i) {
         const tagJPEGCOMPONENT& c = j.Comp[i];
         nBlocks += c.iSsx * c.iSsy;
-        d.Comp[i] = {c.pPixels, c.iStride, c.iSsx, c.iSsy, c.iQTab};
+        d.Comp[i] = {c.pPixels, c.iStride, c.iSsx, c.iSsy, c.iQTab, c.iRowMask};
     }
     d.nRowBlocks = nBlocks * j.iMbWidth;
-    d.bScalar = g_iJpegPath == JPEG_PATH_SCALAR;
-    d.bWorkers = false;
-    if (g_iJpegPath == JPEG_PATH_WORKERS ||
-        (g_iJpegPath == JPEG_PATH_BEST && (size_t)j.iWidth * j.iHeight >= WORKER_MIN_PIXELS))
-        d.bWorkers = StartWorkers() > 0;
     d.nSlots = d.bWorkers ? 2 * g_Pool.nWorkers + 2 : 1;
     d.pCoef = (int16_t*)AllocMemory((size_t)d.nSlots * d.nRowBlocks * 64 * sizeof(int16_t));
     d.pFlags = (BYTE*)AllocMemory((size_t)d.nSlots * d.nRowBlocks);
     if (!d.pCoef || !d.pFlags)
         return JPEG_OUT_OF_MEMORY;
     if (!d.bWorkers) {
-        // The scalar path keeps the plain order: all planes, then colour.
-        if (j.nComponents == 3 && !d.bScalar && !StartScanConverter(j))
+        if (bScanConverter && !StartScanConverter(j))
             return JPEG_OUT_OF_MEMORY;
         return DecodeMcus(j);
     }
@@ -1308,7 +1330,7 @@ constexpr int MAX_DOUBLINGS = 4; // sampling factors are at most 8 apart
 // Rows of one component at the image's size.
 struct tagROWSOURCE {
     const BYTE* pPlane;
-    int iPlaneWidth, iPlaneHeight, iStride;
+    int iPlaneWidth, iPlaneHeight, iStride, iRowMask;
     int nH, nV;       // doublings across and down
     int iWidth;       // after the horizontal doublings
     BYTE* pLine[2];   // ping-pong lines of the horizontal doublings
@@ -1322,7 +1344,7 @@ const BYTE* SourceRow(tagROWSOURCE& rs, int level, int y);
 // Row y of level 0: a plane row doubled across nH times.
 const BYTE* AcrossRow(tagROWSOURCE& rs, int y)
 {
-    const BYTE* in = rs.pPlane + (size_t)y * rs.iStride;
+    const BYTE* in = rs.pPlane + (size_t)(y & rs.iRowMask) * rs.iStride;
     if (!rs.nH)
         return in;
     BYTE* slot = rs.pRing[0] + (size_t)(y & 3) * rs.iWidth;
@@ -1396,6 +1418,7 @@ bool InitRowSource(tagROWSOURCE& rs, const tagJPEGCOMPONENT& c, int iWidth, int 
     rs.iPlaneWidth = c.iWidth;
     rs.iPlaneHeight = c.iHeight;
     rs.iStride = c.iStride;
+    rs.iRowMask = c.iRowMask;
     while ((c.iWidth << rs.nH) < iWidth)
         ++rs.nH;
     while ((c.iHeight << rs.nV) < iHeight)

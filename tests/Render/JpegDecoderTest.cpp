@@ -329,7 +329,9 @@ TEST(JpegDecoderTest, EveryPrefixOfAFileStopsCleanly)
 
 // The SIMD and threaded paths against the scalar reference, byte for byte,
 // on every test file the decoder accepts: every sampling mode, odd sizes,
-// restart intervals, coarse and fine quantisation; and, with every
+// restart intervals, coarse and fine quantisation, files tall enough (the
+// tall*.jpg) that the one-thread path's rings of MCU rows wrap many times in
+// every sampling mode; and, with every
 // quantisation step raised to 255, coefficients far outside what 8-bit
 // samples give, which the fast IDCT hands back to the reference; and blocks
 // within its limit whose row passes do not fit its 16-bit lanes.

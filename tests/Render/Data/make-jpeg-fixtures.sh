@@ -48,6 +48,8 @@ save("card100x60.ppm", 100, 60)
 save("card61x37.pgm", 61, 37, grey=True)
 save("card1x1.pgm", 1, 1, grey=True)
 save("card100x60.pgm", 100, 60, grey=True)
+# Tall enough that every sampling mode passes many MCU rows.
+save("card45x419.ppm", 45, 419)
 # A colour ramp in one 4:2:0 block: the padding beyond its 8 columns differs
 # from its last column, which shows where the upsampling takes its edge from.
 with open("ramp8x8.ppm", "wb") as f:
@@ -76,6 +78,12 @@ cjpeg $q card1x1.pgm > grey1x1.jpg
 cjpeg $q -sample 2x2 card100x60.ppm > color100x60.jpg
 cjpeg $q -sample 2x2 ramp8x8.ppm > ramp8x8.jpg
 cjpeg $q card100x60.pgm > grey100x60.jpg
+# Tall files: the one-thread path keeps only a few MCU rows of each plane.
+for s in 1x1 2x1 2x2 1x2 4x1 1x4 4x2; do
+  cjpeg $q -sample $s card45x419.ppm > tall$s.jpg
+done
+cjpeg $q -sample 2x2 -restart 3B card45x419.ppm > tall2x2-restart.jpg
+cjpeg $q -sample 1x4 -restart 1 card45x419.ppm > tall1x4-restart.jpg
 cjpeg $q -progressive card61x37.ppm > progressive.jpg
 cjpeg $q -arithmetic card61x37.ppm > arithmetic.jpg
 
