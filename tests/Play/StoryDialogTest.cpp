@@ -61,6 +61,21 @@ protected:
     int Person(const char* szName) const { return pDialog->FindPerson(szName); }
 
     void TapAnywhere() { Click(568, 320); }
+
+    // The conversation of the level opened and faded in, then on screen.
+    void ShootOpened(DWORD dwLvlNo)
+    {
+        OSEnv.dwLvlNo = dwLvlNo;
+        ASSERT_TRUE(pDialog->StartIntro());
+        Passes(30);
+        Screenshot(shot);
+        ASSERT_GT(shot.dwWidth, 0u);
+    }
+
+    // The shot's pixel at scene coordinates.
+    DWORD Pixel(int x, int y) { return shot.GetPixel(x + VirtualScreen.iOffsetX, y + VirtualScreen.iOffsetY); }
+
+    CRawImage shot;
 };
 
 } // namespace
@@ -204,14 +219,8 @@ TEST_F(StoryDialogs, AWonConversationEndsTheLevelsFrame)
 
 TEST_F(StoryDialogs, TheSpeakerAndBubbleAreDrawn)
 {
-    OSEnv.dwLvlNo = 0;
-    ASSERT_TRUE(pDialog->StartIntro());
-    Passes(30);
-    CRawImage png;
-    Screenshot(png);
-    ASSERT_GT(png.dwWidth, 0u);
-    const int ox = VirtualScreen.iOffsetX, oy = VirtualScreen.iOffsetY;
-    auto at = [&](int x, int y) { return png.GetPixel(x + ox, y + oy); };
+    ASSERT_NO_FATAL_FAILURE(ShootOpened(0));
+    auto at = [&](int x, int y) { return Pixel(x, y); };
     // The demo bubble's dark blue, within the main target's 16-bit colour.
     auto bubble = [](DWORD c) {
         return std::abs((int)(c & 0xFF) - 35) < 12 && std::abs((int)(c >> 8 & 0xFF) - 45) < 12 &&
@@ -222,4 +231,50 @@ TEST_F(StoryDialogs, TheSpeakerAndBubbleAreDrawn)
     EXPECT_GT(fox & 0xff, 0xa0u) << "the fox's orange";
     EXPECT_LT((fox >> 16) & 0xff, 0x60u);
     EXPECT_FALSE(bubble(at(800, 110))) << "no right bubble while only the fox speaks: " << std::hex << at(800, 110);
+}
+
+// A layout without a side's bubble picture or text area: that side draws
+// nothing of it, in particular not the layout's first element (the
+// background, index 0) in the bubble's place.
+TEST_F(StoryDialogs, ASideWithoutBubbleOrTextAreaDrawsNothingThere)
+{
+    struct {
+        const char* szLacking;
+        bool bBubbleDrawn;
+    } const rows[] = {{"sc_right", false}, {"sc_rightdummy", true}};
+    const std::string png = WhitePng();
+    ASSERT_FALSE(png.empty());
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.szLacking);
+        const char* const lines[][2] = {{"sc_bkgd", "0, 0, 1136, 640"},       {"sc_leftdummy", "300, 90, 730, 250"},
+                                        {"sc_rightdummy", "406, 90, 836, 250"}, {"sc_left", "285, 70, 745, 290"},
+                                        {"sc_right", "391, 70, 851, 290"},      {"sc_a_owl", "856, 200, 1116, 620"}};
+        const std::string dir = std::string("lacking_") + row.szLacking;
+        std::string ini = "[Level]\r\nNumFiles=5\r\n";
+        for (const auto& l : lines) {
+            if (strcmp(l[0], row.szLacking) == 0)
+                continue;
+            ini += std::string(l[0]) + "=" + l[1] + ", 0, 0, 0, 0, 1, 0, 0, " + l[0] + "\r\n";
+            ASSERT_TRUE(tmp.Write(dir + "/" + l[0] + ".png", png));
+        }
+        ASSERT_TRUE(tmp.Write(dir + "/Level.ini", ini));
+        pDialog->dwShowState = 0;
+        BeginVirtualScreen();
+        ASSERT_TRUE(pDialog->Load(SCENE_DIALOG, tmp.File(dir + "/Level.ini").c_str(), "Scenes"));
+        EndVirtualScreen();
+        ASSERT_EQ(pDialog->nElements, 5u);
+        UseTable("[09]\r\nOwl=Hi\r\n");
+        ASSERT_GE(Person("Owl"), 0);
+        ASSERT_EQ(pDialog->pSides[Person("Owl")], DIALOG_RIGHT);
+        ASSERT_NO_FATAL_FAILURE(ShootOpened(8));
+        auto bright = [&](int x, int y) { return (Pixel(x, y) & 0xFF) > 0xC0; };
+        EXPECT_TRUE(bright(1000, 400)) << "the owl is drawn";
+        EXPECT_FALSE(bright(150, 100)) << "the background is not drawn as a bubble";
+        EXPECT_FALSE(bright(568, 20));
+        EXPECT_EQ(bright(395, 75), row.bBubbleDrawn) << "the bubble's own edge";
+        // A text area of nothing would centre the line on the scene's corner.
+        for (int y = 0; y < 12; ++y)
+            for (int x = 0; x < 24; ++x)
+                ASSERT_FALSE(bright(x, y)) << x << "," << y;
+    }
 }
