@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <vector>
 
 #include "Cipher.h"
+#include "Credits.h"
 #include "GameConfig.h"
 #include "GameEngineFixture.h"
 #include "IniFile.h"
@@ -205,6 +207,40 @@ TEST_F(GameFlowTimeline, CreditsFromTheMenuEndOnTheBackKeyAtOnce)
     ASSERT_TRUE(RunUntil([] { return OSEnv.dwState == STATE_MAIN_MENU; }, 60));
     EXPECT_EQ(pSplashTex, nullptr);
     EXPECT_TRUE(input->urls.empty()) << "the book link follows only the last level";
+}
+
+TEST_F(GameFlowTimeline, CreditsWithoutTheOutroPictureRollOnceToTheirEnd)
+{
+    // The splash folder links to the demo's; in its place an empty one.
+    const std::string splash = tmp.File("game/TBKN/Droid/assets/Data/Splash");
+    ASSERT_TRUE(std::filesystem::is_symlink(splash));
+    std::filesystem::remove(splash);
+    std::filesystem::create_directory(splash);
+    Start();
+    ASSERT_TRUE(RunUntil([] { return OSEnv.dwState == STATE_MAIN_MENU; }));
+    ASSERT_NE(pCredits, nullptr);
+    ASSERT_GT(pCredits->fHeight, 0.0f);
+    OSEnv.dwState = STATE_CREDITS;
+    ASSERT_TRUE(RunUntil([] { return pCredits->bRunning && Idle(); }, 100)) << "a roll started anew every frame never ends its fade-in";
+    EXPECT_EQ(pSplashTex, nullptr);
+    const float fRollStart = pCredits->fStartTime;
+    float fLowest = pCredits->fY;
+    int nRises = 0;
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            if (pCredits->bRunning) {
+                nRises += pCredits->fY > fLowest;
+                fLowest = std::fmin(fLowest, pCredits->fY);
+            }
+            return OSEnv.dwState == STATE_MAIN_MENU;
+        },
+        4000));
+    EXPECT_EQ(nRises, 0) << "the roll never starts over";
+    EXPECT_LE(fLowest, -pCredits->fHeight) << "it ran to its end";
+    EXPECT_EQ(pCredits->fStartTime, fRollStart) << "started once";
+    EXPECT_FALSE(pCredits->bRunning);
+    Passes(120);
+    EXPECT_EQ(OSEnv.dwState, (DWORD)STATE_MAIN_MENU) << "and does not come back";
 }
 
 TEST_F(GameFlowTimeline, FocusLossInPlayOpensThePauseMenuWhichWithoutItsLayoutReturnsAtOnce)
