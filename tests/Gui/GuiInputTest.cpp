@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -256,6 +257,31 @@ TEST_F(GuiInputTest, StackSendsShowCoverAndBackEvents)
     }
     EXPECT_EQ(CGuiDialog(nullptr, nullptr).Show(), 0) << "no callback";
     OSEnv.pDialog = nullptr;
+}
+
+TEST_F(GuiInputTest, ADialogDeletedOutOfStackOrderLeavesTheStackLinked)
+{
+    // The dialogs by index, 0 at the bottom; the stack is walked after every
+    // deletion, so a link left to a deleted dialog reads freed memory.
+    const std::vector<std::vector<int>> orders = {{1, 2, 0}, {1, 0, 2}, {0, 2, 1}, {0, 1, 2}, {2, 1, 0}};
+    for (const auto& order : orders) {
+        SCOPED_TRACE(::testing::PrintToString(order));
+        std::unique_ptr<CGuiDialog> d[3];
+        for (auto& p : d) {
+            p = std::make_unique<CGuiDialog>(nullptr, nullptr);
+            p->Show();
+        }
+        std::vector<const CGuiDialog*> left = {d[2].get(), d[1].get(), d[0].get()};
+        for (int i : order) {
+            left.erase(std::find(left.begin(), left.end(), d[i].get()));
+            d[i].reset();
+            std::vector<const CGuiDialog*> stack;
+            for (const CGuiDialog* p = OSEnv.pDialog; p && stack.size() < 4; p = p->pNext)
+                stack.push_back(p);
+            EXPECT_EQ(stack, left);
+        }
+        EXPECT_EQ(OSEnv.pDialog, nullptr);
+    }
 }
 
 } // namespace
