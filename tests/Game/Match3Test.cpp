@@ -10,6 +10,7 @@
 #include "RenderState.h"
 #include "SceneFixture.h"
 #include "StringUtil.h"
+#include "Texture.h"
 
 namespace {
 
@@ -322,6 +323,36 @@ TEST_F(Bonus, TheViewGrowsToItsScaleIn22Frames)
     }
     EXPECT_EQ(n, 22);
     EXPECT_NEAR(cvBonus.vOrigin.x, 0.5f - 0.5f / 1.35f, 1e-5f);
+}
+
+TEST_F(Bonus, BlocksAreSizedFromTheirImageOrFromTheCell)
+{
+    // A kind's image that loaded: 64 x 32 of which the left half is used.
+    tagITEXINFO image{};
+    image.iWidth = 64;
+    image.iHeight = 32;
+    image.fUVScaleX = 0.5f;
+    image.fUVScaleY = 1.0f;
+    board->pBlocks[1] = &image; // kind 0's image failed to load
+    board->fCellH = 20.0f; // cells of 40 x 20: blocks from the cell are 36 x 18 at scale 1
+    const struct {
+        int iScaling, iKind;
+        float fScale, w, h;
+    } rows[] = {
+        {0, 1, 1.0f, 32.0f, 32.0f},       {0, 1, 0.5f, 16.0f, 16.0f},
+        {0, 0, 1.0f, 36.0f, 18.0f},       {0, 0, 0.5f, 18.0f, 9.0f},
+        {0, -1, 1.0f, 36.0f, 18.0f},      {0, M3_MAX_KINDS, 1.0f, 36.0f, 18.0f},
+        {1, 1, 1.0f, 36.0f, 18.0f},       {1, 0, 0.25f, 9.0f, 4.5f},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(::testing::Message() << row.iScaling << " " << row.iKind << " " << row.fScale);
+        board->iScaling = row.iScaling;
+        float w = -1.0f, h = -1.0f;
+        board->BlockSize(row.iKind, row.fScale, &w, &h);
+        EXPECT_FLOAT_EQ(w, row.w);
+        EXPECT_FLOAT_EQ(h, row.h);
+    }
+    board->pBlocks[1] = nullptr;
 }
 
 // An independent look for lines of three and moves, by trying every swap.
