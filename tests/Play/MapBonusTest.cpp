@@ -314,6 +314,32 @@ TEST_F(BonusPlay, FallingBlocksAreCutAtTheBoardsTopEdge)
     EXPECT_GT(bright(452.0f, 120.0f, 484.0f, 180.0f), 10) << "blocks inside it";
 }
 
+TEST_F(BonusPlay, UntilTheBoardViewHasAScaleTheBoardIsDrawnInThePlainView)
+{
+    pMatch3->fTimeLeft = pMatch3->fTimeLimit; // past the lead-in: no countdown over the board
+    Passes(60);                               // every block at rest
+    OSEnv.pfnUpdate = [] {};                  // the view stays as set
+    auto shotAt = [&](float fScale, CRawImage& img) {
+        cvBonus.fScale = fScale;
+        cvBonus.vCenter = {0.5f, 0.5f};
+        Screenshot(img);
+        ASSERT_GT(img.dwWidth, 0u);
+    };
+    CRawImage plain, unscaled;
+    ASSERT_NO_FATAL_FAILURE(shotAt(1.0f, plain));
+    ASSERT_NO_FATAL_FAILURE(shotAt(0.0f, unscaled));
+    const int ox = VirtualScreen.iOffsetX, oy = VirtualScreen.iOffsetY;
+    int nDiffer = 0, nBright = 0;
+    for (int y = 110; y < 430; ++y)
+        for (int x = 408; x < 728; ++x) {
+            const DWORD c = plain.GetPixel(x + ox, y + oy);
+            nDiffer += c != unscaled.GetPixel(x + ox, y + oy) ? 1 : 0;
+            nBright += std::max({c & 0xFF, c >> 8 & 0xFF, c >> 16 & 0xFF}) > 150 ? 1 : 0;
+        }
+    EXPECT_GT(nBright, 1000) << "the board's blocks are drawn";
+    EXPECT_EQ(nDiffer, 0) << "no view of scale 0: drawn as at scale 1";
+}
+
 TEST_F(BonusPlay, TheCountdownShowsInTheLastSecondOfTheLeadIn)
 {
     Passes(60); // every block at rest
