@@ -9,7 +9,9 @@
 
 #include "Credits.h"
 #include "FileLayer.h"
+#include "GameHooks.h"
 #include "PlayFixture.h"
+#include "SceneView.h"
 
 namespace {
 
@@ -71,6 +73,30 @@ protected:
         EndVirtualScreen();
     }
 
+    // Frames that draw the running roll alone.
+    void ShowOnly()
+    {
+        roller->bRunning = 1;
+        pShown = roller.get();
+        OSEnv.pfnRender = RenderCreditsOnly;
+        OSEnv.pfnUpdate = [] {};
+    }
+
+    // The brightest red of the first line's box on the next frame, with the
+    // roll's top at scene height y.
+    int Brightest(float y)
+    {
+        roller->fY = y;
+        CRawImage shot;
+        Screenshot(shot);
+        int best = 0;
+        const int ox = VirtualScreen.iOffsetX, oy = VirtualScreen.iOffsetY;
+        for (int yy = (int)y; yy < (int)(y + roller->fStep) && yy + oy < (int)shot.dwHeight; ++yy)
+            for (int x = (int)roller->fX; x < (int)(roller->fX + roller->fWidest); ++x)
+                best = std::max(best, (int)(shot.GetPixel(x + ox, yy + oy) & 0xff));
+        return best;
+    }
+
     std::unique_ptr<CCredits> roller;
 };
 
@@ -128,6 +154,47 @@ TEST_F(Credits, TheBandOnA720PixelScreen)
     EXPECT_EQ(roller->BandAlpha(700.0f), 0.0f);
 }
 
+// The scenes chosen for a 1280 x 720 screen: the band's centre and edges as
+// the drawn line's brightness shows them.
+TEST_F(Credits, LineAlphaReadFromPixelsOnA720PixelScreen)
+{
+    struct tagRESTORE {
+        ~tagRESTORE() { ResetResolutions(); }
+    } restore;
+    for (tagRESOLUTION& r : Resolutions)
+        r.bEnabled = r.dwHeight == 720;
+    ResizeScenes(1280, 720, 1280.0f / 720.0f);
+    ASSERT_EQ(VirtualScreen.dwHeight, 720u);
+    roller = std::make_unique<CCredits>();
+    roller->LoadConfig();
+    EXPECT_FLOAT_EQ(roller->fRange, 0.225f * 720.0f) << "the band in the screen's height";
+    roller->fCenter = 0.7f * 720.0f;
+    ASSERT_TRUE(LoadFrom("Creditsen.txt", "WWWWWWWW\r\n"));
+    Start();
+    ShowOnly();
+    const struct {
+        float y;
+        int iLeast, iMost;
+    } cases[] = {
+        {504.0f, 250, 255}, // the centre: opaque
+        {342.0f, 0, 8},     // the upper edge
+        {666.0f, 0, 8},     // the lower edge
+    };
+    for (const auto& c : cases) {
+        const int b = Brightest(c.y);
+        EXPECT_GE(b, c.iLeast) << c.y;
+        EXPECT_LE(b, c.iMost) << c.y;
+    }
+    // Near the upper edge, where the band is half open, the line shows the
+    // band's own opacity.
+    float y = 342.0f;
+    while (y < 504.0f && roller->BandAlpha(y) < 0.5f)
+        ++y;
+    const float a = roller->BandAlpha(y);
+    ASSERT_TRUE(a >= 0.5f && a < 0.9f) << y << ": " << a;
+    EXPECT_NEAR(Brightest(y), 255.0f * a, 12.0f) << y;
+}
+
 TEST_F(Credits, LinesFadeOutsideTheBandOnScreen)
 {
     ASSERT_TRUE(LoadFrom("Creditsen.txt", "WWWWWWWW\r\n"));
@@ -135,26 +202,12 @@ TEST_F(Credits, LinesFadeOutsideTheBandOnScreen)
     roller->fRange = 144.0f;
     roller->fShift = 0.0f;
     Start();
-    roller->bRunning = 1;
-    pShown = roller.get();
-    OSEnv.pfnRender = RenderCreditsOnly;
-    OSEnv.pfnUpdate = [] {};
-    auto brightest = [&](float y) {
-        roller->fY = y;
-        CRawImage shot;
-        Screenshot(shot);
-        int best = 0;
-        const int ox = VirtualScreen.iOffsetX;
-        for (int yy = (int)y; yy < (int)(y + roller->fStep) && yy < 640; ++yy)
-            for (int x = (int)roller->fX; x < (int)(roller->fX + roller->fWidest); ++x)
-                best = std::max(best, (int)(shot.GetPixel(x + ox, yy) & 0xff));
-        return best;
-    };
-    EXPECT_GT(brightest(320.0f - roller->fStep / 2), 200) << "opaque in the band";
+    ShowOnly();
+    EXPECT_GT(Brightest(320.0f - roller->fStep / 2), 200) << "opaque in the band";
     EXPECT_EQ(roller->nVisible, 1u);
-    EXPECT_LT(brightest(470.0f), 16) << "below the band";
+    EXPECT_LT(Brightest(470.0f), 16) << "below the band";
     EXPECT_EQ(roller->nVisible, 0u);
-    EXPECT_LT(brightest(150.0f), 16) << "above it";
+    EXPECT_LT(Brightest(150.0f), 16) << "above it";
 }
 
 TEST_F(Credits, PlacementAndTheStartsSearch)

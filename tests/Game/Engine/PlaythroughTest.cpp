@@ -20,6 +20,7 @@
 #include "GameEngineFixture.h"
 #include "GameHooks.h"
 #include "IniFile.h"
+#include "Language.h"
 #include "Input.h"
 #include "Match3.h"
 #include "Memory.h"
@@ -29,6 +30,7 @@
 #include "SaveText.h"
 #include "SoundManager.h"
 #include "StoryDialog.h"
+#include "TableView.h"
 #include "TextLines.h"
 #include "WMFile.h"
 
@@ -819,6 +821,142 @@ TEST_F(Playthrough, TheLastSceneWonRollsTheCredits)
     // The bonus board takes over the won screen after its first frame, and
     // with it the payout: the board's clock is the one shown then.
     EXPECT_EQ(Saved(saved, "0", "OSEnv.dwScore"), std::to_string(rules.dwScore + kPaidPerSecond()));
+}
+
+// The cheat rows of the debug menu (DIP bit 31), opened with Tab in play and
+// tapped where the menu draws them in output pixels: the hints, the current
+// and highest level stepped up and back on the row halves and stopping at
+// the ends, a second language chosen and kept in the engine settings for the
+// next start, and the win row closing the menu on a won scene.
+TEST_F(Playthrough, TheCheatRowsOfTheDebugMenuTappedInPlay)
+{
+    SetMeta("Features", "80000000");
+    SetMeta("Languages", "en, windows-1252, de, windows-1252");
+    // A second language: the English tables under "de", one text changed.
+    const std::string cfg = "game/TBKN/Droid/assets/Data/Res/Cfg/";
+    for (const char* szName : {"Texts%sPC.ini", "Names%s.ini", "Scenes%s.ini", "Credits%s.txt"}) {
+        char en[64], de[64];
+        snprintf(en, sizeof en, szName, "en");
+        snprintf(de, sizeof de, szName, "de");
+        std::string text = ReadWholeFile(tmp.File(cfg + en));
+        if (const size_t at = text.find("[en]"); at != std::string::npos)
+            text.replace(at, 4, "[de]");
+        if (const size_t at = text.find("\nPLAY=PLAY"); at != std::string::npos)
+            text.replace(at, 10, "\nPLAY=SPIELEN");
+        ASSERT_TRUE(tmp.Write(cfg + de, text));
+    }
+    // The language table from the manifest, as the program's start sets it.
+    struct tagREADER {
+        tagREADER() { pfnReadLanguages = ReadLanguages; }
+        ~tagREADER() { pfnReadLanguages = nullptr; }
+    } reader;
+    Begin();
+    ReachMainMenu();
+    TapMenu(pMenu, "mm_play0");
+    PlayFromMap(1);
+    ReadStory();
+    CloseHowTo();
+    ASSERT_TRUE(UntilPlaying(60));
+    ASSERT_STREQ(OSEnv.szLangCode, "en");
+    ASSERT_EQ(AppInfo.nLanguages, 2u) << "the manifest's languages";
+    OSEnv.dwHints = 0;
+
+    Key(VK_TAB);
+    ASSERT_TRUE(RunUntil([] { return OSEnv.dwState == STATE_DEBUG_MENU && pDebugMenu; }, 10));
+    Passes(4);
+    CTableView& menu = *pDebugMenu;
+    const char* kFirst[] = {"Cheat: Win",       "Cheat: Fail",     "Cheat: Hints", "Cheat: Current 1",
+                            "Cheat: Advance 1", "Safe Frame: Off", "Cheat: en"};
+    ASSERT_GT(menu.GetCount(), 7);
+    for (int i = 0; i < 7; ++i)
+        EXPECT_STREQ(menu.GetItem(i)->szTitle, kFirst[i]) << "row " << i;
+    EXPECT_GT(menu.iHeight, 0);
+    EXPECT_LE(menu.iY + menu.iHeight, (int)OSEnv.dwHeight) << "the list lies on the output";
+
+    // Row i's left or right half, where the list shows it now.
+    auto tapRow = [&](int i, bool bLeft) {
+        const CTableView& m = *pDebugMenu;
+        const int top = m.iY + m.iRowTop - (int)m.GetScroll() + i * m.iRowHeight;
+        const int y = top + m.iRowHeight / 2;
+        ASSERT_TRUE(y > m.iY && y < m.iY + m.iHeight) << m.GetItem(i)->szTitle << " on screen";
+        const int x = m.iX + m.iRowLeft + m.iRowWidth * (bLeft ? 1 : 3) / 4;
+        TapAt(x, y);
+        Passes(4);
+    };
+    auto title = [](int i) { return std::string(pDebugMenu->GetItem(i)->szTitle); };
+
+    tapRow(2, false);
+    EXPECT_EQ(OSEnv.dwHints, pLevel->nMaxHints) << "the hints filled";
+    EXPECT_EQ(title(2), "Cheat: Hints");
+    ASSERT_GE(OSEnv.dwLvlCount, 2u);
+    struct tagSTEP {
+        bool bLeft;
+        DWORD dwLvlNo;
+        const char* szTitle;
+    };
+    const tagSTEP kCurrent[] = {
+        {false, 1, "Cheat: Current 2"}, {true, 0, "Cheat: Current 1"}, {true, 0, "Cheat: Current 1"}};
+    for (const tagSTEP& s : kCurrent) {
+        tapRow(3, s.bLeft);
+        EXPECT_EQ(OSEnv.dwLvlNo, s.dwLvlNo) << s.szTitle;
+        EXPECT_EQ(title(3), s.szTitle);
+    }
+    EXPECT_EQ(OSEnv.dwState, (DWORD)STATE_DEBUG_MENU) << "stepping rows keep the menu open";
+
+    // The rows below, as a drag would bring them up.
+    menu.SetScroll((float)(3 * menu.iRowHeight));
+    Passes(2);
+    const DWORD dwMax = OSEnv.dwMaxLvlNo;
+    tapRow(4, false);
+    EXPECT_EQ(OSEnv.dwMaxLvlNo, dwMax + 1);
+    EXPECT_EQ(title(4), "Cheat: Advance " + std::to_string(dwMax + 2));
+    tapRow(4, true);
+    EXPECT_EQ(OSEnv.dwMaxLvlNo, dwMax);
+
+    for (bool bLeft : {false, false}) {
+        tapRow(6, bLeft);
+        EXPECT_STREQ(OSEnv.szLangCode, "de") << "the last language stays";
+        EXPECT_EQ(title(6), "Cheat: de");
+    }
+    EXPECT_STREQ(GetText("PLAY", 0), "SPIELEN") << "the text table of the new language";
+    ASSERT_NE(pConfig, nullptr);
+    char szLang[16];
+    pConfig->GetString("Config", "LangID", "", szLang, sizeof szLang);
+    EXPECT_STREQ(szLang, "de");
+
+    // Closed and opened again: the rows are built anew with the state.
+    Key(VK_TAB);
+    ASSERT_TRUE(RunUntil([] { return OSEnv.dwState == STATE_PLAY; }, 10));
+    Passes(4);
+    Key(VK_TAB);
+    ASSERT_TRUE(RunUntil([] { return OSEnv.dwState == STATE_DEBUG_MENU && pDebugMenu; }, 10));
+    Passes(4);
+    EXPECT_EQ(title(6), "Cheat: de");
+    EXPECT_EQ(title(3), "Cheat: Current 1");
+    pDebugMenu->SetScroll(0.0f);
+    Passes(2);
+    tapRow(0, true);
+    EXPECT_EQ(pDebugMenu, nullptr) << "the win row closes the menu";
+    EXPECT_EQ(OSEnv.bDebugMenu, 0u);
+    EXPECT_EQ(pLevel->nItemsLeft, 0u);
+    // The scene's won conversation comes first, then the won state.
+    ASSERT_TRUE(RunUntil([] { return pDialog->dwShowState != 0; }, 30));
+    EXPECT_EQ(ReadStory(), 1);
+    ASSERT_TRUE(RunUntil([] { return OSEnv.dwState == STATE_WON; }, 120)) << StateName(OSEnv.dwState);
+
+    const std::vector<std::string> log = End();
+    ExpectCleanLog(log);
+    const std::vector<std::string> path = {"start", "logos",       "title",      "loading", "loaded",
+                                           "main menu", "map",      "load level", "play",    "debug menu",
+                                           "play",  "debug menu", "play",       "won"};
+    EXPECT_EQ(Visited(), path);
+    EXPECT_NE(LocalFile("TBKN.cfg.txt").find("LangID=de"), std::string::npos) << "kept in the engine settings";
+
+    OSEnv = tagOSENV();
+    AppInfo = AppInfoDefaults;
+    ResetMetaData();
+    Begin();
+    EXPECT_STREQ(OSEnv.szLangCode, "de") << "the next start speaks the chosen language";
 }
 
 } // namespace
