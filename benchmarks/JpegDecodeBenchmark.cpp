@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 
 #include <jpeglib.h>
 
+#include "ChildProcess.h"
 #include "JpegDecoder.h"
 
 namespace {
@@ -263,17 +265,20 @@ int TurboScalarChild(int argc, char** argv)
 std::map<std::string, double> TurboScalarTimes(const char* self)
 {
     std::map<std::string, double> times;
-    std::string cmd = std::string("JSIMD_FORCENONE=1 '") + self +
-                      "' --scalar-child --benchmark_color=false --benchmark_filter=BM_LibjpegTurbo 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p)
-        return times;
-    char line[512], name[256];
-    double ms;
-    while (fgets(line, sizeof(line), p))
-        if (const char* at = strstr(line, "@scalar "); at && sscanf(at, "@scalar %255s %lf", name, &ms) == 2)
+    ChildRun run;
+    run.Args = {self, "--scalar-child", "--benchmark_color=false", "--benchmark_filter=BM_LibjpegTurbo"};
+    run.Env = {"JSIMD_FORCENONE=1"};
+    std::istringstream lines(RunChild(run).Output);
+    std::string line, tag, name;
+    while (std::getline(lines, line)) {
+        const size_t at = line.find("@scalar ");
+        if (at == std::string::npos)
+            continue;
+        std::istringstream fields(line.substr(at));
+        double ms;
+        if (fields >> tag >> name >> ms)
             times[name] = ms;
-    pclose(p);
+    }
     return times;
 }
 } // namespace

@@ -18,6 +18,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "ChildProcess.h"
 #include "TempDir.h"
 #include "TextLines.h"
 
@@ -346,19 +347,16 @@ bool HaveLldb()
 }
 
 // lldb on the dump with these commands, bounded; returns what it printed.
-std::string Lldb(const std::string& dump, const std::string& commands)
+std::string Lldb(const std::string& dump, const std::vector<std::string>& commands)
 {
-    std::string cmd = "timeout -k 5 120 lldb --batch --no-lldbinit --core '" + dump + "' '" + ProbePath() + "' " +
-                      commands + " 2>&1";
-    std::string out;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p)
-        return out;
-    char buf[1024];
-    while (fgets(buf, sizeof(buf), p))
-        out += buf;
-    pclose(p);
-    return out;
+    ChildRun run;
+    run.Args = {"lldb", "--batch", "--no-lldbinit", "--core", dump, ProbePath()};
+    for (const std::string& c : commands) {
+        run.Args.emplace_back("-o");
+        run.Args.push_back(c);
+    }
+    run.iSeconds = 120;
+    return RunChild(run).Output;
 }
 
 class CrashDumpInLldb : public CrashReport {};
@@ -368,7 +366,7 @@ TEST_P(CrashDumpInLldb, BacktraceOfTheCrashingThreadNamesTheFaultingFunction)
     if (!HaveLldb())
         GTEST_SKIP() << "lldb is not installed";
     const tagCRASHCASE& c = GetParam();
-    std::string out = Lldb(tmp.File("CRSH.dmp"), "-o 'thread backtrace'");
+    std::string out = Lldb(tmp.File("CRSH.dmp"), {"thread backtrace"});
     std::string sig = c.iSignal == SIGSEGV ? "SIGSEGV" : c.iSignal == SIGFPE ? "SIGFPE" : "SIGABRT";
     EXPECT_NE(out.find("stop reason = signal " + sig), std::string::npos) << out;
     // lldb shows the arguments' values in place of their types.
@@ -429,7 +427,7 @@ TEST_P(CrashDumpOfThreads, EveryThreadIsInTheDumpWithItsRegistersAndStack)
 
     if (!HaveLldb())
         GTEST_SKIP() << "lldb is not installed";
-    std::string out = Lldb(tmp.File("CRSH.dmp"), "-o 'thread list' -o 'thread backtrace' -o 'thread backtrace all'");
+    std::string out = Lldb(tmp.File("CRSH.dmp"), {"thread list", "thread backtrace", "thread backtrace all"});
     for (uint32_t i = 1; i <= nThreads; ++i)
         EXPECT_NE(out.find("thread #" + std::to_string(i) + ":"), std::string::npos) << "listed: " << i << "\n" << out;
     EXPECT_NE(out.find("* thread #1"), std::string::npos) << out;

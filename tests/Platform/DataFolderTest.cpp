@@ -8,6 +8,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "ChildProcess.h"
 #include "HostPaths.h"
 #include "TempDir.h"
 #include "TextLines.h"
@@ -91,18 +92,14 @@ TEST(DataFolder, AProgramWithoutATreeSaysWhereItLookedBeforeItStops)
     std::error_code ec;
     std::filesystem::copy_file(std::string(GetProgramDir()) + "../../TBKN", tmp.File("bin/NoTree"), ec);
     ASSERT_FALSE(ec) << ec.message();
-    const std::string cmd = "cd '" + tmp.File("home") + "' && HOME='" + tmp.File("home") + "' XDG_DATA_HOME='" +
-                            tmp.File("home/data") +
-                            "' SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null "
-                            "ASAN_OPTIONS=detect_leaks=0 timeout -k 5 60 '" +
-                            tmp.File("bin/NoTree") + "' -f=0 2>&1 >/dev/null";
-    std::string err;
-    FILE* p = popen(cmd.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    char buf[512];
-    while (fgets(buf, sizeof(buf), p))
-        err += buf;
-    pclose(p);
+    ChildRun run;
+    run.Args = {tmp.File("bin/NoTree"), "-f=0"};
+    run.Env = {"HOME=" + tmp.File("home"), "XDG_DATA_HOME=" + tmp.File("home/data"), "SDL_VIDEODRIVER=offscreen",
+               "ALSOFT_DRIVERS=null", "ASAN_OPTIONS=detect_leaks=0"};
+    run.Dir = tmp.File("home");
+    run.bStdout = false;
+    run.iSeconds = 60;
+    const std::string err = RunChild(run).Output;
     EXPECT_NE(err.find("NoTree: no data tree found; looked in " + tmp.File("bin/../share/NoTree/NoTree/")),
               std::string::npos)
         << err;

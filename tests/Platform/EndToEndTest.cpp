@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ChildProcess.h"
 #include "HostPaths.h"
 
 namespace {
@@ -15,24 +16,12 @@ std::string RunScript(const char* mode, const char* name = "window_e2e.sh", int 
     const char* source = getenv("KEVA_SOURCE_DIR");
     std::string script = std::string(source ? source : "../../..") + "/tests/Platform/" + name;
     std::string program = std::string(GetProgramDir()) + "../../TBKN";
-    std::string cmd = "timeout -k 5 " + std::to_string(seconds) + " bash '" + script + "' '" + program + "' " + mode +
-                      " 2>&1";
-    std::string out;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p)
-        return out;
-    char buf[512];
-    while (fgets(buf, sizeof(buf), p))
-        out += buf;
-    pclose(p);
-    return out;
-}
-
-// Whether a program of that name is on the PATH.
-bool OnPath(const char* name)
-{
-    std::string cmd = std::string("command -v ") + name + " >/dev/null 2>&1";
-    return system(cmd.c_str()) == 0;
+    ChildRun run;
+    run.Args = {"bash", script, program};
+    if (*mode)
+        run.Args.emplace_back(mode);
+    run.iSeconds = seconds;
+    return RunChild(run).Output;
 }
 } // namespace
 

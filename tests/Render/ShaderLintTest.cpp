@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <fstream>
 #include <set>
-#include <sstream>
 
+#include "ChildProcess.h"
 #include "ShaderSources.h"
 #include "TempDir.h"
 
@@ -59,8 +59,8 @@ TEST(ShaderSources, PassTheReferenceCompilerUnderEveryDefineSet)
 {
     TempDir tmp;
     ASSERT_FALSE(tmp.Path().empty());
-    std::ostringstream command;
-    command << "glslangValidator";
+    ChildRun run;
+    run.Args = {"glslangValidator"};
     int n = 0;
     for (const ShaderProgramFiles& p : ShaderPrograms()) {
         std::string vs = ReadSource(p.szVertex), fs = ReadSource(p.szFragment);
@@ -71,20 +71,14 @@ TEST(ShaderSources, PassTheReferenceCompilerUnderEveryDefineSet)
                 std::string base = std::to_string(n++);
                 ASSERT_TRUE(tmp.Write(base + ".vert", head + vs));
                 ASSERT_TRUE(tmp.Write(base + ".frag", head + fs));
-                command << ' ' << tmp.File(base + ".vert") << ' ' << tmp.File(base + ".frag");
+                run.Args.push_back(tmp.File(base + ".vert"));
+                run.Args.push_back(tmp.File(base + ".frag"));
             }
         }
     }
-    command << " 2>&1";
-    FILE* pipe = popen(command.str().c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string output;
-    char buffer[4096];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-        output.append(buffer, got);
-    int status = pclose(pipe);
-    EXPECT_EQ(status, 0) << output.substr(0, 8000);
+    const ChildResult r = RunChild(run);
+    const std::string& output = r.Output;
+    EXPECT_TRUE(r.Succeeded()) << output.substr(0, 8000);
     EXPECT_EQ(output.find("ERROR"), std::string::npos) << output.substr(0, 8000);
     EXPECT_EQ(output.find("not found"), std::string::npos) << output.substr(0, 8000);
 }

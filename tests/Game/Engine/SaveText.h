@@ -1,10 +1,11 @@
 #pragma once
-// The save file deciphered by OpenSSL's command line (AES-128-CBC, no
+// The save file deciphered by OpenSSL's command-line program (AES-128-CBC, no
 // padding; key MD5 of the pass phrase, vector MD5 of the key), so the tests
 // read it without the engine's own cipher.
 #include <cstdio>
 #include <string>
 
+#include "ChildProcess.h"
 #include "Md5.h"
 
 inline std::string Hex(const BYTE* p, int n)
@@ -24,17 +25,11 @@ inline std::string DecipherFile(const std::string& path, const char* szPass)
     CMD5 iv;
     iv.Update(key.GetDigest(), 16);
     iv.Final();
-    std::string cmd = "openssl enc -d -aes-128-cbc -nopad -K " + Hex(key.GetDigest(), 16) + " -iv " +
-                      Hex(iv.GetDigest(), 16) + " -in '" + path + "' 2>/dev/null";
-    FILE* f = popen(cmd.c_str(), "r");
-    if (!f)
-        return {};
-    std::string out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof(buf), f)) > 0)
-        out.append(buf, n);
-    pclose(f);
+    ChildRun run;
+    run.Args = {"openssl", "enc", "-d", "-aes-128-cbc", "-nopad", "-K", Hex(key.GetDigest(), 16),
+                "-iv", Hex(iv.GetDigest(), 16), "-in", path};
+    run.bStderr = false;
+    std::string out = RunChild(run).Output;
     while (!out.empty() && out.back() == '\0')
         out.pop_back();
     return out;
