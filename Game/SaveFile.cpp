@@ -43,11 +43,9 @@ void LoadSaveFile()
     pSave = new CIniFile;
     if (!pSave || !pFile)
         return;
-    DWORD n = 0;
-    void* pRaw = pFile->Load(szSavePath, &n);
-    if (!pRaw)
+    const DWORD n = pFile->GetFileSize(szSavePath);
+    if (n == 0)
         return; // missing or empty: a first start
-    FreeMemory(pRaw);
     const bool bPlain = (OSEnv.dwDipSwitch & DIPSW_PLAIN_INI) != 0;
     if (!bPlain && n % 16 != 0) {
         KeepUnreadableSave();
