@@ -746,7 +746,7 @@ static void RenderLevelAndOverlays(bool bAll)
 
 void RenderGame()
 {
-    const DWORD dwState = OSEnv.dwState == STATE_DEBUG_MENU ? OSEnv.dwMenuState : OSEnv.dwState;
+    const DWORD dwState = FlowState();
     switch (dwState) {
     case STATE_LOGOS:
     case STATE_TITLE:

@@ -9,6 +9,7 @@
 #include "GameConfig.h"
 #include "GameFlow.h"
 #include "GameHooks.h"
+#include "GameStates.h"
 #include "GuiDialog.h"
 #include "IniFile.h"
 #include "LevelTable.h"
@@ -234,21 +235,22 @@ void LoadMenuLayout()
     // still holds the menu's elements: the menu is rebuilt afterwards.
     if (OSEnv.bModalLoop || !pMenu)
         return;
-    const DWORD dwState = OSEnv.dwState == 36 ? OSEnv.dwMenuState : OSEnv.dwState;
+    const DWORD dwState = FlowState();
     switch (dwState) {
-    case 5:
+    case STATE_MAIN_MENU:
         if (!pMenu->dwMenuState || OSEnv.bRelayout)
             LoadMainMenu();
         break;
-    case 14:
-    case 17:
-    case 22:
+    case STATE_LOAD_LEVEL:
+    case STATE_PLAY:
+    case STATE_PAUSE_MENU:
         if (!pMenu->dwMenuState || OSEnv.bRelayout) {
             char szPath[260];
             StrCopy(szPath, "MenuPause");
-            FindLayout(szPath);
+            if (!FindLayout(szPath))
+                break; // no pause menu: the flow goes back to play
             pMenu->Load(SCENE_MENU, szPath, "MenuPause");
-            if (dwState == 22)
+            if (dwState == STATE_PAUSE_MENU)
                 pMenu->fLevelFade = 1.0f;
             pMenu->Start();
         }

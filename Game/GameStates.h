@@ -1,5 +1,7 @@
 #pragma once
 // The game's states (OSEnv.dwState); the engine knows 32 to 36 by number.
+#include "DebugMenu.h"
+#include "Env.h"
 #include "Types.h"
 
 // Game states (OSEnv.dwState).
@@ -20,6 +22,12 @@ enum : DWORD {
     STATE_PAUSED = 32,
     STATE_PAUSED_WAIT = 33,
     STATE_RESUMED = 34,
-    STATE_DEBUG_MENU = 36,
+    // 36, the debug menu: DebugMenu.h
     STATE_QUIT = 37,
 };
+
+// The state a frame runs: the debug menu stands over the one it opened in.
+inline DWORD FlowState()
+{
+    return OSEnv.dwState == STATE_DEBUG_MENU ? OSEnv.dwMenuState : OSEnv.dwState;
+}
