@@ -414,20 +414,9 @@ bool CLevel2D::LevelWonText(char* szOut, size_t cap)
     const char* szText = GetText(szKey, 1);
     if (!szText || strcmp(szText, szKey) == 0)
         return false;
-    char szCopy[1024];
-    StrCopy(szCopy, szText);
-    const char* p = strstr(szCopy, "%d");
-    if (!p) {
-        StrCopy(szOut, cap, szCopy);
-        return true;
-    }
     char szScore[16];
     StrFormat(szScore, sizeof(szScore), "%u", OSEnv.dwScore);
-    // Head, score, tail: the table's text is never a format.
-    szCopy[p - szCopy] = 0;
-    StrCopy(szOut, cap, szCopy);
-    StrAppend(szOut, cap, szScore);
-    StrAppend(szOut, cap, p + 2);
+    StrReplaceFirst(szOut, cap, szText, "%d", szScore);
     return true;
 }
 

@@ -338,28 +338,13 @@ int TapElement(tagELEMENT* e)
 
 void CopyLabel(char* szOut, size_t cap, const char* szText)
 {
-    if (!cap)
-        return;
-    size_t n = strlen(szText);
-    if (n >= cap) {
-        n = cap - 1;
-        while (n > 0 && ((unsigned char)szText[n] & 0xC0) == 0x80)
-            --n;
-    }
-    memcpy(szOut, szText, n);
-    szOut[n] = 0;
+    StrCopyUtf8(szOut, cap, szText);
 }
 
 void FormatWelcome(char* szOut, size_t cap, const char* szName)
 {
-    char szText[1024];
-    StrCopy(szText, GetText("Welcome, %s!", 1));
     char szJoined[1024];
-    const char* p = strstr(szText, "%s");
-    if (p)
-        snprintf(szJoined, sizeof szJoined, "%.*s%s%s", (int)(p - szText), szText, szName, p + 2);
-    else
-        StrCopy(szJoined, szText);
+    StrReplaceFirst(szJoined, sizeof szJoined, GetText("Welcome, %s!", 1), "%s", szName);
     CopyLabel(szOut, cap, szJoined);
 }
 

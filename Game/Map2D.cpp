@@ -32,19 +32,9 @@ void OnReplayAnswer(int) { PlaySfx(pSfxSelect); }
 // used as a format.
 void ReplayQuestion(char* szOut, size_t cap, int n)
 {
-    char szText[1024];
-    StrCopy(szText, GetText("Do you want to replay scene %d?", 1));
     char szNumber[16];
     StrFormat(szNumber, sizeof(szNumber), "%d", n);
-    char* p = strstr(szText, "%d");
-    if (!p) {
-        StrCopy(szOut, cap, szText);
-        return;
-    }
-    *p = 0;
-    StrCopy(szOut, cap, szText);
-    StrAppend(szOut, cap, szNumber);
-    StrAppend(szOut, cap, p + 2);
+    StrReplaceFirst(szOut, cap, GetText("Do you want to replay scene %d?", 1), "%d", szNumber);
 }
 
 } // namespace

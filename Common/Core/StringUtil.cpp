@@ -1,5 +1,6 @@
 #include "StringUtil.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -28,6 +29,18 @@ size_t StrCopyUtf8(char* dst, size_t cap, const char* src)
         --n;
     dst[n] = 0;
     return n;
+}
+
+size_t StrReplaceFirst(char* dst, size_t cap, const char* src, const char* token, const char* value)
+{
+    const char* p = src && token && *token ? strstr(src, token) : nullptr;
+    if (!p || !dst || cap == 0)
+        return StrCopy(dst, cap, src);
+    const size_t head = std::min((size_t)(p - src), cap - 1);
+    memcpy(dst, src, head);
+    dst[head] = 0;
+    StrAppend(dst, cap, value);
+    return StrAppend(dst, cap, p + strlen(token));
 }
 
 size_t StrAppend(char* dst, size_t cap, const char* src)

@@ -8,6 +8,9 @@
 size_t StrCopy(char* dst, size_t cap, const char* src);
 // StrCopy for UTF-8 text: a cut falls before a whole character, never inside one.
 size_t StrCopyUtf8(char* dst, size_t cap, const char* src);
+// Copies src with its first token replaced by value (src unchanged without
+// one), bounded as StrCopy: a translated text is filled in, never used as a format.
+size_t StrReplaceFirst(char* dst, size_t cap, const char* src, const char* token, const char* value);
 // Appends within cap, always terminated. Returns the new length.
 size_t StrAppend(char* dst, size_t cap, const char* src);
 // snprintf that reports whether the whole text fitted.
