@@ -148,14 +148,11 @@ void CLog::SetSource(const char* szPath, int iLine)
     FormatCalendarTime(szSource, sizeof(szSource));
     if (!szPath)
         return;
-    const char* slash = std::strrchr(szPath, '/');
-    const char* back = std::strrchr(szPath, '\\');
-    if (back && (!slash || back > slash))
-        slash = back;
-    if (!slash)
+    const char* name = PathFileName(szPath);
+    if (name == szPath)
         return;
     size_t len = std::strlen(szSource);
-    StrFormat(szSource + len, sizeof(szSource) - len, " %s(%d): ", slash + 1, iLine);
+    StrFormat(szSource + len, sizeof(szSource) - len, " %s(%d): ", name, iLine);
 }
 
 void LogText(const char* szText)

@@ -43,6 +43,15 @@ size_t StrReplaceFirst(char* dst, size_t cap, const char* src, const char* token
     return StrAppend(dst, cap, p + strlen(token));
 }
 
+const char* PathFileName(const char* szPath)
+{
+    const char* name = szPath;
+    for (const char* p = szPath; p && *p; ++p)
+        if (*p == '/' || *p == '\\')
+            name = p + 1;
+    return name;
+}
+
 size_t StrAppend(char* dst, size_t cap, const char* src)
 {
     if (!dst || cap == 0)

@@ -11,6 +11,8 @@ size_t StrCopyUtf8(char* dst, size_t cap, const char* src);
 // Copies src with its first token replaced by value (src unchanged without
 // one), bounded as StrCopy: a translated text is filled in, never used as a format.
 size_t StrReplaceFirst(char* dst, size_t cap, const char* src, const char* token, const char* value);
+// The part of a path after its last '/' or '\' (data paths use either).
+const char* PathFileName(const char* szPath);
 // Appends within cap, always terminated. Returns the new length.
 size_t StrAppend(char* dst, size_t cap, const char* src);
 // snprintf that reports whether the whole text fitted.

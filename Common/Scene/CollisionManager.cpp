@@ -130,8 +130,7 @@ bool MakeCachePath(const char* szPath, char* szOut, size_t cap)
     }
     if (!*p)
         return false;
-    const char* slash = std::strrchr(p, '/');
-    const char* name = slash ? slash + 1 : p;
+    const char* name = PathFileName(p);
     const char* dot = std::strrchr(name, '.');
     size_t keep = dot ? (size_t)(dot - p) : std::strlen(p);
     if (keep + 5 > cap)

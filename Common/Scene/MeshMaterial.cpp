@@ -77,14 +77,10 @@ bool CompareMeshMaterials(const tagMESHMATERIAL& a, const tagMESHMATERIAL& b, bo
 
 bool MakeMeshTextureFolder(const char* szMeshPath, char* szOut, size_t cap)
 {
-    // Data paths may use either separator.
-    const char* slash = std::strrchr(szMeshPath, '/');
-    const char* back = std::strrchr(szMeshPath, '\\');
-    if (back && (!slash || back > slash))
-        slash = back;
-    if (!slash)
+    const char* name = PathFileName(szMeshPath);
+    if (name == szMeshPath)
         return StrFormat(szOut, cap, "Tex/");
-    return StrFormat(szOut, cap, "%.*s/Tex/", (int)(slash - szMeshPath), szMeshPath);
+    return StrFormat(szOut, cap, "%.*s/Tex/", (int)(name - 1 - szMeshPath), szMeshPath);
 }
 
 void LoadMeshTextures(tagMESHMATERIAL* pMaterials, DWORD nMaterials, const char* szMeshPath)

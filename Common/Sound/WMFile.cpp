@@ -103,12 +103,7 @@ int CWMFile::PlayMusic(const char* szName_, int bLoop_, int)
 {
     if (!szName_)
         return 1;
-    // The part after the last separator names the file.
-    const char* base = szName_;
-    for (const char* p = szName_; *p; ++p)
-        if (*p == '/' || *p == '\\')
-            base = p + 1;
-    return StartMusic(szName_, base, bLoop_);
+    return StartMusic(szName_, PathFileName(szName_), bLoop_);
 }
 
 int CWMFile::PlayTrack(int iNumber)

@@ -29,3 +29,11 @@ TEST(StrReplaceFirst, FillsTheFirstTokenOnlyAndStaysInsideItsBuffer)
         EXPECT_EQ(n, strlen(c.szWant));
     }
 }
+
+TEST(PathFileName, TakesThePartAfterEitherSeparator)
+{
+    EXPECT_STREQ(PathFileName("Data/Music/Menu"), "Menu");
+    EXPECT_STREQ(PathFileName("Data\\Res/Sfx\\Bad.wav"), "Bad.wav");
+    EXPECT_STREQ(PathFileName("Menu"), "Menu");
+    EXPECT_STREQ(PathFileName("Data/"), "");
+}
