@@ -200,8 +200,9 @@ TEST_F(SceneSteps, TheWinTextGetsTheScoreForItsFirstNumberAndIsNeverAFormat)
         OSEnv.dwScore = c.dwScore;
         char szText[64] = "";
         EXPECT_EQ(CLevel2D::LevelWonText(szText, sizeof szText), c.bFound);
-        if (c.bFound)
+        if (c.bFound) {
             EXPECT_STREQ(szText, c.szText);
+        }
     }
     delete pTexts;
     pTexts = nullptr;

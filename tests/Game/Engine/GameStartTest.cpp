@@ -115,8 +115,9 @@ TEST_F(GameStartTest, VolumesAreKeptWithinZeroToOne)
     Start();
     ASSERT_NE(pSoundManager, nullptr);
     ASSERT_NE(pMusicPlayer[0], nullptr);
-    if (pSoundManager->bEnabled)
+    if (pSoundManager->bEnabled) {
         EXPECT_EQ(pSoundManager->fMasterGain, 1.0f);
+    }
     EXPECT_EQ(pMusicPlayer[0]->fVolume, 1.0f);
     Stop();
     EXPECT_EQ(Saved("0", "MusicVolume"), "1.000000");
@@ -126,8 +127,9 @@ TEST_F(GameStartTest, VolumesAreKeptWithinZeroToOne)
     AppInfo = AppInfoDefaults;
     ResetMetaData();
     Start();
-    if (pSoundManager->bEnabled)
+    if (pSoundManager->bEnabled) {
         EXPECT_EQ(pSoundManager->fMasterGain, 0.0f);
+    }
     EXPECT_EQ(pMusicPlayer[0]->fVolume, 0.25f);
 }
 
